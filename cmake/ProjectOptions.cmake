@@ -1,0 +1,31 @@
+# Settings every executable of the project shares: the language level, the
+# warnings, and how the runtime is linked.
+
+add_library(fisika_options INTERFACE)
+add_library(fisika::options ALIAS fisika_options)
+
+target_compile_features(fisika_options INTERFACE cxx_std_17)
+
+target_compile_options(fisika_options INTERFACE
+  $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+    -Wold-style-cast -Wcast-qual -Wnon-virtual-dtor -Woverloaded-virtual
+    -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough>
+  $<$<CXX_COMPILER_ID:MSVC>:/W4 /permissive->)
+
+if(FISIKA_STATIC_RUNTIME)
+  if(MSVC)
+    set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+  else()
+    # Fully static: no dynamic loader at start-up, nothing to ship beside the
+    # executable.
+    target_link_options(fisika_options INTERFACE -static)
+  endif()
+endif()
+
+# add_fisika_program(<name> <source>...): one installed console program.
+function(add_fisika_program name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE fisika::options)
+  install(TARGETS ${name} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+endfunction()

@@ -1,0 +1,153 @@
+# Runs one program and compares its standard output, byte for byte, with a
+# golden transcript.
+#
+#   cmake -DGOLDEN=<file> -DPAUSE_WRITES=<what> -DSTDIN=<file> -DWORK=<dir>
+#         [-DSTDERR=empty|any] [-DLINE_END=LF|CRLF] -P RunTranscript.cmake
+#         -- <command> [<arg>...]
+#
+# The golden file holds the whole transcript of a run whose PAUSE writes the
+# marker line "<PAUSE>". PAUSE_WRITES says what the pause of this run writes
+# in that line's place:
+#   marker    the marker line itself
+#   nothing   nothing at all (no PAUSE was found)
+#   prompt    the stand-in's prompt, ended by a newline
+#   anything  whatever it likes (the command interpreter's own)
+# Every line end of the golden file is written as LINE_END. The command's exit
+# status must be 0. WORK is a folder of this run's own for what it captures.
+
+cmake_minimum_required(VERSION 3.25)
+
+set(marker "<PAUSE>\n")
+set(prompt "Press any key to continue . . . \n")
+
+foreach(var IN ITEMS GOLDEN PAUSE_WRITES STDIN WORK)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "${var} is not set")
+  endif()
+endforeach()
+if(NOT DEFINED STDERR)
+  set(STDERR any)
+endif()
+if(NOT DEFINED LINE_END)
+  set(LINE_END LF)
+endif()
+
+# The command is everything after "--".
+set(command "")
+set(seen_separator FALSE)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE ${last})
+  if(seen_separator)
+    list(APPEND command "${CMAKE_ARGV${i}}")
+  elseif(CMAKE_ARGV${i} STREQUAL "--")
+    set(seen_separator TRUE)
+  endif()
+endforeach()
+if(NOT command)
+  message(FATAL_ERROR "no command after --")
+endif()
+
+# The golden transcript, split at the marker line into what comes before the
+# pause and what comes after it.
+file(READ "${GOLDEN}" golden)
+string(FIND "${golden}" "${marker}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "${GOLDEN} has no marker line")
+endif()
+string(SUBSTRING "${golden}" 0 ${at} before)
+string(LENGTH "${marker}" marker_length)
+math(EXPR after_start "${at} + ${marker_length}")
+string(SUBSTRING "${golden}" ${after_start} -1 after)
+
+if(PAUSE_WRITES STREQUAL "marker")
+  set(pause_output "${marker}")
+elseif(PAUSE_WRITES STREQUAL "nothing")
+  set(pause_output "")
+elseif(PAUSE_WRITES STREQUAL "prompt")
+  set(pause_output "${prompt}")
+elseif(NOT PAUSE_WRITES STREQUAL "anything")
+  message(FATAL_ERROR "PAUSE_WRITES must be marker, nothing, prompt or anything")
+endif()
+
+if(LINE_END STREQUAL "CRLF")
+  string(REPLACE "\n" "\r\n" before "${before}")
+  string(REPLACE "\n" "\r\n" after "${after}")
+elseif(NOT LINE_END STREQUAL "LF")
+  message(FATAL_ERROR "LINE_END must be LF or CRLF")
+endif()
+
+set(work "${WORK}")
+file(MAKE_DIRECTORY "${work}")
+execute_process(
+  COMMAND ${command}
+  INPUT_FILE "${STDIN}"
+  OUTPUT_FILE "${work}/stdout"
+  ERROR_FILE "${work}/stderr"
+  RESULT_VARIABLE status
+  TIMEOUT 60)
+
+# Bytes are compared as hex, so that nothing in the output (a NUL, a CR) can
+# slip through a text comparison.
+function(to_hex text out)
+  file(WRITE "${work}/text" "${text}")
+  file(READ "${work}/text" hex HEX)
+  set(${out} "${hex}" PARENT_SCOPE)
+endfunction()
+
+# Shows control characters, so that a wrong line end is visible.
+function(visible text out)
+  string(REPLACE "\r" "\\r" text "${text}")
+  string(REPLACE "\n" "\\n\n" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+file(READ "${work}/stdout" actual_hex HEX)
+file(READ "${work}/stdout" actual)
+file(READ "${work}/stderr" errors)
+
+set(failures "")
+if(NOT status STREQUAL "0")
+  list(APPEND failures "exit status is '${status}', not 0")
+endif()
+
+if(PAUSE_WRITES STREQUAL "anything")
+  # Before and after must stand exactly at the start and at the end.
+  to_hex("${before}" before_hex)
+  to_hex("${after}" after_hex)
+  string(LENGTH "${actual_hex}" actual_length)
+  string(LENGTH "${before_hex}" before_length)
+  string(LENGTH "${after_hex}" after_length)
+  math(EXPR both_length "${before_length} + ${after_length}")
+  if(actual_length LESS both_length)
+    list(APPEND failures "standard output is shorter than the transcript")
+  else()
+    string(SUBSTRING "${actual_hex}" 0 ${before_length} actual_start)
+    math(EXPR end_start "${actual_length} - ${after_length}")
+    string(SUBSTRING "${actual_hex}" ${end_start} -1 actual_end)
+    if(NOT actual_start STREQUAL before_hex OR NOT actual_end STREQUAL after_hex)
+      list(APPEND failures "standard output does not start and end as the transcript")
+    endif()
+  endif()
+  set(expected "${before}<anything the pause writes>${after}")
+else()
+  set(expected "${before}${pause_output}${after}")
+  to_hex("${expected}" expected_hex)
+  if(NOT actual_hex STREQUAL expected_hex)
+    list(APPEND failures "standard output differs from the transcript")
+  endif()
+endif()
+
+if(STDERR STREQUAL "empty" AND NOT errors STREQUAL "")
+  list(APPEND failures "standard error is not empty")
+endif()
+
+if(failures)
+  visible("${expected}" expected)
+  visible("${actual}" actual)
+  list(JOIN failures "\n  " failures)
+  message(NOTICE
+    "--- expected standard output\n${expected}\n"
+    "--- actual standard output\n${actual}\n"
+    "--- standard error\n${errors}")
+  message(FATAL_ERROR "${command}\n  ${failures}")
+endif()
