@@ -1,0 +1,311 @@
+// The PAUSE stand-in, alone and as a program runs it: in a pseudo-terminal,
+// where it waits for one key, and with other standard inputs, where it must
+// never wait.
+
+#include "pty.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string prompt = "Press any key to continue . . . ";
+
+std::string path_with_bin()
+{
+    const char* path = std::getenv("PATH");
+    return std::string(BIN_DIR) + ":" + (path != nullptr ? path : "/usr/bin:/bin");
+}
+
+// What a program writes to a terminal after its pause has taken a key: its
+// golden transcript with the stand-in's line in the pause's place, every line
+// end as the terminal writes it.
+std::string terminal_transcript(const std::string& program)
+{
+    std::ifstream file(std::string(GOLDEN_DIR) + "/" + program + ".stdout", std::ios::binary);
+    std::stringstream golden;
+    golden << file.rdbuf();
+    std::string text = golden.str();
+    const std::string marker = "<PAUSE>\n";
+    const auto at = text.find(marker);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no marker in the golden transcript of " << program;
+        return {};
+    }
+    text.replace(at, marker.size(), prompt + "\n");
+    std::string crlf;
+    for (const char c : text) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return crlf;
+}
+
+// Names a parameterized case after its parameter's name.
+template <class Param> std::string name_of(const testing::TestParamInfo<Param>& param_info)
+{
+    return param_info.param.name;
+}
+
+// --- one key -----------------------------------------------------------------
+
+struct Key {
+    const char* name;
+    std::string bytes;
+};
+
+class OneKey : public testing::TestWithParam<Key> {};
+
+TEST_P(OneKey, EndsTheWaitUnechoedAndLeavesNothingBehind)
+{
+    Pty pty({PAUSE_PATH}, path_with_bin());
+    ASSERT_TRUE(pty.read_until(prompt));
+
+    const termios waiting = pty.attributes();
+    EXPECT_EQ(waiting.c_lflag & static_cast<tcflag_t>(ICANON | ECHO), 0U)
+        << "the key would wait for Enter or be echoed";
+
+    pty.send(GetParam().bytes);
+    const int status = pty.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
+    EXPECT_EQ(pty.output(), prompt + "\r\n");
+    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+    EXPECT_EQ(pty.unread_input(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, OneKey,
+                         testing::Values(Key{"letter", "x"}, Key{"enter", "\r"}, Key{"space", " "},
+                                         Key{"escape", "\x1b"}, Key{"up", "\x1b[A"},
+                                         Key{"f1_xterm", "\x1bOP"}, Key{"f5", "\x1b[15~"},
+                                         Key{"ctrl_up", "\x1b[1;5A"},
+                                         Key{"f1_linux_console", "\x1b[[A"}, Key{"alt_x", "\x1bx"},
+                                         Key{"two_byte_utf8", "\xc3\xa9"},
+                                         Key{"four_byte_utf8", "\xf0\x9f\x98\x80"}),
+                         name_of<Key>);
+
+TEST(OneKey, IsOnlyOneKey)
+{
+    Pty pty({PAUSE_PATH}, path_with_bin());
+    ASSERT_TRUE(pty.read_until(prompt));
+    pty.send("\x1b[Ayz");
+    const int status = pty.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
+    EXPECT_EQ(pty.unread_input(), "yz") << "keys typed after the first belong to the shell";
+}
+
+// --- a program's pause ---------------------------------------------------------
+
+class ProgramPause : public testing::TestWithParam<const char*> {};
+
+TEST_P(ProgramPause, WaitsForOneKeyThenEnds)
+{
+    const std::string program = GetParam();
+    Pty pty({std::string(BIN_DIR) + "/" + program}, path_with_bin());
+    ASSERT_TRUE(pty.read_until(prompt));
+
+    // Still waiting a while later: the last announcement is not written yet.
+    EXPECT_FALSE(pty.read_until("\n", 300));
+    EXPECT_FALSE(pty.has_ended());
+
+    pty.send("k");
+    const int status = pty.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
+    EXPECT_EQ(pty.output(), terminal_transcript(program));
+    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+    EXPECT_EQ(pty.unread_input(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramPause, testing::Values("sinyal", "kecepatan"),
+                         [](const testing::TestParamInfo<const char*>& param_info) {
+                             return std::string(param_info.param);
+                         });
+
+// --- interrupted from the keyboard ---------------------------------------------
+
+struct Interrupt {
+    const char* name;
+    std::string key;
+};
+
+class KeyboardInterrupt : public testing::TestWithParam<std::tuple<const char*, Interrupt>> {};
+
+TEST_P(KeyboardInterrupt, RestoresTheTerminalAndTheProgramStillEnds)
+{
+    const std::string program = std::get<0>(GetParam());
+    const Interrupt interrupt = std::get<1>(GetParam());
+    Pty pty({std::string(BIN_DIR) + "/" + program}, path_with_bin());
+    ASSERT_TRUE(pty.read_until(prompt));
+
+    pty.send(interrupt.key);
+    const int status = pty.wait();
+    // The program ignores the signal while its pause runs, then goes on.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
+    EXPECT_EQ(pty.output(), terminal_transcript(program));
+    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interrupts, KeyboardInterrupt,
+    testing::Combine(testing::Values("sinyal", "kecepatan"),
+                     testing::Values(Interrupt{"ctrl_c", "\x03"},
+                                     Interrupt{"ctrl_backslash", "\x1c"})),
+    [](const testing::TestParamInfo<std::tuple<const char*, Interrupt>>& param_info) {
+        return std::string(std::get<0>(param_info.param)) + "_" +
+               std::get<1>(param_info.param).name;
+    });
+
+// --- ended by a signal -----------------------------------------------------------
+
+struct NamedSignal {
+    const char* name;
+    int number;
+};
+
+class Signal : public testing::TestWithParam<NamedSignal> {};
+
+TEST_P(Signal, RestoresTheTerminalThenEndsByThatSignal)
+{
+    const int sig = GetParam().number;
+    Pty pty({PAUSE_PATH}, path_with_bin());
+    ASSERT_TRUE(pty.read_until(prompt));
+
+    pty.signal(sig);
+    const int status = pty.wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << describe_status(status);
+    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Signal,
+                         testing::Values(NamedSignal{"SIGINT", SIGINT},
+                                         NamedSignal{"SIGQUIT", SIGQUIT},
+                                         NamedSignal{"SIGTERM", SIGTERM},
+                                         NamedSignal{"SIGHUP", SIGHUP}),
+                         name_of<NamedSignal>);
+
+// --- no terminal ---------------------------------------------------------------
+
+std::string read_all(int fd)
+{
+    std::string text;
+    char buffer[256];
+    ssize_t n = 0;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    return text;
+}
+
+struct Result {
+    int status = 0;
+    std::string output;
+    std::string errors;
+};
+
+// Runs PAUSE with the given standard input, or a closed one for fd -1.
+Result run_without_terminal(int input_fd)
+{
+    int out[2];
+    int err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return {};
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (input_fd >= 0) {
+            dup2(input_fd, STDIN_FILENO);
+        } else {
+            close(STDIN_FILENO);
+        }
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        for (const int fd : {out[0], out[1], err[0], err[1]}) {
+            close(fd);
+        }
+        execl(PAUSE_PATH, "PAUSE", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    Result result;
+    // PAUSE writes little: reading one pipe to its end cannot block the other.
+    result.output = read_all(out[0]);
+    result.errors = read_all(err[0]);
+    close(out[0]);
+    close(err[0]);
+    waitpid(pid, &result.status, 0);
+    return result;
+}
+
+struct Input {
+    const char* name;
+    const char* data; // written to a pipe; nullptr for a closed standard input
+};
+
+class NoTerminal : public testing::TestWithParam<Input> {};
+
+TEST_P(NoTerminal, ReadsAtMostOneByteAndReturns)
+{
+    const Input input = GetParam();
+    Result result;
+    if (input.data == nullptr) {
+        result = run_without_terminal(-1);
+    } else {
+        int in[2];
+        ASSERT_EQ(pipe(in), 0);
+        const std::string data = input.data;
+        ASSERT_EQ(write(in[1], data.data(), data.size()), static_cast<ssize_t>(data.size()));
+        close(in[1]);
+        result = run_without_terminal(in[0]);
+        EXPECT_EQ(read_all(in[0]), data.empty() ? "" : data.substr(1))
+            << "PAUSE takes one byte, no more";
+        close(in[0]);
+    }
+    EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0)
+        << describe_status(result.status);
+    EXPECT_EQ(result.output, prompt + "\n");
+    EXPECT_EQ(result.errors, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, NoTerminal,
+                         testing::Values(Input{"end_of_file", ""}, Input{"one_byte", "y"},
+                                         Input{"several_lines", "abc\ndef\n"},
+                                         Input{"closed", nullptr}),
+                         name_of<Input>);
+
+TEST(NoTerminal, FromDevNull)
+{
+    const int null_fd = open("/dev/null", O_RDONLY);
+    ASSERT_GE(null_fd, 0);
+    const Result result = run_without_terminal(null_fd);
+    close(null_fd);
+    EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0)
+        << describe_status(result.status);
+    EXPECT_EQ(result.output, prompt + "\n");
+}
+
+TEST(NoTerminal, ReadErrorEndsThePauseAndIsReported)
+{
+    const int directory = open("/", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(directory, 0);
+    const Result result = run_without_terminal(directory);
+    close(directory);
+    EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 1)
+        << describe_status(result.status);
+    EXPECT_EQ(result.output, prompt + "\n");
+    EXPECT_EQ(result.errors.rfind("PAUSE: read error: ", 0), 0U) << result.errors;
+}
+
+} // namespace

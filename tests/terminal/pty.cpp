@@ -1,0 +1,205 @@
+#include "pty.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#if defined(__APPLE__)
+#include <util.h>
+#else
+#include <pty.h>
+#include <utmp.h>
+#endif
+
+namespace {
+
+std::runtime_error system_error(const char* what)
+{
+    return std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+} // namespace
+
+Pty::Pty(const std::vector<std::string>& argv, const std::string& path)
+{
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
+        throw system_error("openpty");
+    }
+    if (tcgetattr(slave_, &at_start_) != 0) {
+        throw system_error("tcgetattr");
+    }
+    pid_ = fork();
+    if (pid_ < 0) {
+        throw system_error("fork");
+    }
+    if (pid_ == 0) {
+        close(master_);
+        if (login_tty(slave_) != 0) {
+            _exit(126);
+        }
+        // Ctrl-\ must not leave core files behind.
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        setenv("PATH", path.c_str(), 1);
+        std::vector<char*> args;
+        for (const auto& arg : argv) {
+            args.push_back(const_cast<char*>(arg.c_str()));
+        }
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    // The slave stays open here too, so that its settings and unread input
+    // can still be looked at once the command has ended.
+}
+
+Pty::~Pty()
+{
+    if (!ended_ && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+    close(slave_);
+}
+
+void Pty::read_available(int timeout_ms)
+{
+    pollfd fd{master_, POLLIN, 0};
+    while (poll(&fd, 1, timeout_ms) > 0) {
+        char buffer[512];
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) {
+            return;
+        }
+        output_.append(buffer, static_cast<size_t>(n));
+        timeout_ms = 0;
+    }
+}
+
+bool Pty::read_until(const std::string& needle, int timeout_ms)
+{
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        const auto at = output_.find(needle, searched_);
+        if (at != std::string::npos) {
+            searched_ = at + needle.size();
+            return true;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        if (left <= 0) {
+            return false;
+        }
+        read_available(static_cast<int>(left < 20 ? left : 20));
+    }
+}
+
+void Pty::send(const std::string& bytes)
+{
+    if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        throw system_error("write to the terminal");
+    }
+}
+
+void Pty::signal(int sig)
+{
+    kill(pid_, sig);
+}
+
+bool Pty::has_ended()
+{
+    if (!ended_ && waitpid(pid_, &status_, WNOHANG) == pid_) {
+        ended_ = true;
+    }
+    return ended_;
+}
+
+int Pty::wait()
+{
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::seconds(10);
+    while (!has_ended()) {
+        if (clock::now() > deadline) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status_, 0);
+            ended_ = true;
+            break;
+        }
+        read_available(20);
+    }
+    read_available(0);
+    return status_;
+}
+
+termios Pty::attributes() const
+{
+    termios now{};
+    if (tcgetattr(slave_, &now) != 0) {
+        throw system_error("tcgetattr");
+    }
+    return now;
+}
+
+std::string Pty::unread_input()
+{
+    termios raw = attributes();
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(slave_, TCSANOW, &raw);
+    std::string unread;
+    char buffer[64];
+    ssize_t n = 0;
+    while ((n = read(slave_, buffer, sizeof buffer)) > 0) {
+        unread.append(buffer, static_cast<size_t>(n));
+    }
+    tcsetattr(slave_, TCSANOW, &at_start_);
+    return unread;
+}
+
+std::string describe_difference(const termios& before, const termios& after)
+{
+    std::ostringstream out;
+    const auto compare = [&out](const char* field, unsigned long a, unsigned long b) {
+        if (a != b) {
+            out << field << " was " << std::hex << a << ", is " << b << std::dec << "; ";
+        }
+    };
+    compare("c_iflag", before.c_iflag, after.c_iflag);
+    compare("c_oflag", before.c_oflag, after.c_oflag);
+    compare("c_cflag", before.c_cflag, after.c_cflag);
+    compare("c_lflag", before.c_lflag, after.c_lflag);
+    compare("input speed", cfgetispeed(&before), cfgetispeed(&after));
+    compare("output speed", cfgetospeed(&before), cfgetospeed(&after));
+    for (size_t i = 0; i < NCCS; ++i) {
+        if (before.c_cc[i] != after.c_cc[i]) {
+            out << "c_cc[" << i << "] was " << +before.c_cc[i] << ", is " << +after.c_cc[i] << "; ";
+        }
+    }
+    return out.str();
+}
+
+std::string describe_status(int status)
+{
+    std::ostringstream out;
+    if (WIFEXITED(status)) {
+        out << "exited with status " << WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        out << "ended by signal " << WTERMSIG(status);
+    } else {
+        out << "wait status " << status;
+    }
+    return out.str();
+}

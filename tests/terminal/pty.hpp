@@ -1,0 +1,55 @@
+// A command run on its own pseudo-terminal, as if a user had started it in a
+// terminal window: the test types on the terminal, reads what it shows, and
+// looks at its settings.
+
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+#include <termios.h>
+
+class Pty {
+public:
+    // Starts argv in a new session whose controlling terminal is the slave
+    // side, with PATH set to path.
+    Pty(const std::vector<std::string>& argv, const std::string& path);
+    ~Pty();
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    // Reads what the terminal shows until needle appears in what earlier calls
+    // have not yet matched, within timeout_ms.
+    bool read_until(const std::string& needle, int timeout_ms = 10000);
+    void send(const std::string& bytes);
+    void signal(int sig);
+
+    bool has_ended();
+    // Waits for the command to end (killing it after 10 s) and collects all
+    // it wrote; returns its wait status.
+    int wait();
+
+    std::string output() const { return output_; }
+    termios attributes() const;
+    termios attributes_at_start() const { return at_start_; }
+    // Input typed on the terminal that nobody has read; call after wait().
+    std::string unread_input();
+
+private:
+    void read_available(int timeout_ms);
+
+    int master_ = -1;
+    int slave_ = -1;
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool ended_ = false;
+    termios at_start_{};
+    std::string output_;
+    std::string::size_type searched_ = 0; // read_until looks only past this
+};
+
+// Empty when both settings are the same; otherwise which fields differ.
+std::string describe_difference(const termios& before, const termios& after);
+
+std::string describe_status(int status);
