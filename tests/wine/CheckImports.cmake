@@ -1,0 +1,36 @@
+# Checks that a Windows executable is for i386 and stands alone on a stock
+# Windows: every DLL it imports is one that Windows itself ships.
+#   cmake -DOBJDUMP=<path> -DEXECUTABLE=<file> -P CheckImports.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+set(system_dlls kernel32.dll msvcrt.dll ntdll.dll user32.dll advapi32.dll)
+
+execute_process(
+  COMMAND "${OBJDUMP}" -p "${EXECUTABLE}"
+  OUTPUT_VARIABLE headers
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${EXECUTABLE} failed: ${status}")
+endif()
+
+if(NOT headers MATCHES "file format pei-i386")
+  message(FATAL_ERROR "${EXECUTABLE} is not an i386 executable")
+endif()
+
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
+if(NOT imports)
+  message(FATAL_ERROR "${EXECUTABLE} imports no DLL at all; objdump's output changed?")
+endif()
+set(foreign "")
+foreach(import IN LISTS imports)
+  string(REPLACE "DLL Name: " "" dll "${import}")
+  string(STRIP "${dll}" dll)
+  string(TOLOWER "${dll}" dll_lower)
+  if(NOT dll_lower IN_LIST system_dlls)
+    list(APPEND foreign "${dll}")
+  endif()
+endforeach()
+if(foreign)
+  message(FATAL_ERROR "${EXECUTABLE} needs DLLs that Windows does not ship: ${foreign}")
+endif()
