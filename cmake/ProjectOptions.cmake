@@ -13,6 +13,16 @@ target_compile_options(fisika_options INTERFACE
     -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough>
   $<$<CXX_COMPILER_ID:MSVC>:/W4 /permissive->)
 
+if(FISIKA_SANITIZERS)
+  if(FISIKA_STATIC_RUNTIME)
+    message(FATAL_ERROR "The sanitizers need the dynamic runtime: turn FISIKA_STATIC_RUNTIME off")
+  endif()
+  # Any finding fails the run: no recovery.
+  set(sanitize -fsanitize=${FISIKA_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(fisika_options INTERFACE ${sanitize})
+  target_link_options(fisika_options INTERFACE ${sanitize})
+endif()
+
 if(FISIKA_STATIC_RUNTIME)
   if(MSVC)
     set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")

@@ -234,8 +234,7 @@ Result run_without_terminal(int input_fd)
         for (const int fd : {out[0], out[1], err[0], err[1]}) {
             close(fd);
         }
-        execl(PAUSE_PATH, "PAUSE", static_cast<char*>(nullptr));
-        _exit(127);
+        exec_launched({PAUSE_PATH});
     }
     close(out[1]);
     close(err[1]);

@@ -51,13 +51,7 @@ Pty::Pty(const std::vector<std::string>& argv, const std::string& path)
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
         setenv("PATH", path.c_str(), 1);
-        std::vector<char*> args;
-        for (const auto& arg : argv) {
-            args.push_back(const_cast<char*>(arg.c_str()));
-        }
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
+        exec_launched(argv);
     }
     // The slave stays open here too, so that its settings and unread input
     // can still be looked at once the command has ended.
@@ -167,6 +161,25 @@ std::string Pty::unread_input()
     }
     tcsetattr(slave_, TCSANOW, &at_start_);
     return unread;
+}
+
+void exec_launched(const std::vector<std::string>& argv)
+{
+    std::vector<std::string> command;
+    if (const char* launcher = std::getenv("FISIKA_TEST_LAUNCHER")) {
+        std::istringstream words(launcher);
+        for (std::string word; words >> word;) {
+            command.push_back(word);
+        }
+    }
+    command.insert(command.end(), argv.begin(), argv.end());
+    std::vector<char*> args;
+    for (auto& arg : command) {
+        args.push_back(arg.data());
+    }
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
 }
 
 std::string describe_difference(const termios& before, const termios& after)

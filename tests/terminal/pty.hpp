@@ -49,6 +49,11 @@ private:
     std::string::size_type searched_ = 0; // read_until looks only past this
 };
 
+// In a child process: runs argv, found on PATH, behind the launcher that
+// FISIKA_TEST_LAUNCHER names (a command and its options, separated by spaces;
+// valgrind, say), if any. Exits with 127 if it cannot.
+[[noreturn]] void exec_launched(const std::vector<std::string>& argv);
+
 // Empty when both settings are the same; otherwise which fields differ.
 std::string describe_difference(const termios& before, const termios& after);
 
