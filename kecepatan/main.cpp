@@ -7,22 +7,21 @@
 #include <cstdlib>
 #include <iostream>
 
-class kecepatan {
+// The destructor announces the end of every object, the silent member-wise
+// copies included, so no copy or move operation is declared.
+class kecepatan { // NOLINT(cppcoreguidelines-special-member-functions)
 public:
     kecepatan() { std::cout << "Perhitungan dimulai!" << std::endl << std::endl; }
-
-    // The implicit member-wise copy is wanted: it must stay silent.
-    // NOLINTNEXTLINE(cppcoreguidelines-special-member-functions,hicpp-special-member-functions)
     ~kecepatan() { std::cout << "Program Selesai!" << std::endl << std::endl; }
 
-    void setS(float s) { S = s; }
-    void setT(float t) { T = t; }
+    void setS(float distance) { S = distance; }
+    void setT(float duration) { T = duration; }
     // Accessors are deliberately not const.
     float getS() { return S; } // NOLINT(readability-make-member-function-const)
     float getT() { return T; } // NOLINT(readability-make-member-function-const)
 
 private:
-    friend void hitung(kecepatan k);
+    friend void hitung(kecepatan copy);
 
     float V = 0.0F; // speed; only hitung gives it a value
     float S = 0.0F; // distance
@@ -30,24 +29,25 @@ private:
 };
 
 // Works on its own copy: the caller's object keeps no speed.
-void hitung(kecepatan k) // NOLINT(performance-unnecessary-value-param)
+void hitung(kecepatan copy) // NOLINT(performance-unnecessary-value-param): the copy is the point
 {
-    k.V = k.S / k.T;
-    std::cout << k.V << std::endl << std::endl;
+    copy.V = copy.S / copy.T;
+    std::cout << copy.V << std::endl << std::endl;
 }
 
 int main()
 {
-    kecepatan k;
-    k.setS(5);
-    k.setT(9);
-    std::cout << k.getS() << std::endl << std::endl;
-    std::cout << k.getT() << std::endl << std::endl;
-    hitung(k);
+    kecepatan motion;
+    // NOLINTBEGIN(readability-magic-numbers,cppcoreguidelines-avoid-magic-numbers): the inputs
+    motion.setS(5);
+    motion.setT(9);
+    // NOLINTEND(readability-magic-numbers,cppcoreguidelines-avoid-magic-numbers)
+    std::cout << motion.getS() << std::endl << std::endl;
+    std::cout << motion.getT() << std::endl << std::endl;
+    hitung(motion);
 
     // Holds the console open. Whether a pause could be run does not matter;
     // a plain (void) cast does not silence glibc's warn_unused_result.
-    // NOLINTNEXTLINE(cert-env33-c,concurrency-mt-unsafe): running PAUSE is the point
     [[maybe_unused]] const int paused = std::system("PAUSE");
     return 0;
 }

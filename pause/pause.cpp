@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include <poll.h>
 #include <termios.h>
@@ -16,33 +18,43 @@
 
 namespace {
 
-constexpr char prompt[] = "Press any key to continue . . . ";
+constexpr std::string_view prompt = "Press any key to continue . . . ";
 
 // The bytes of one key (an escape sequence, a UTF-8 character) arrive
 // together; this is how long to wait for the next one.
 constexpr int key_gap_ms = 50;
 
-// The terminal settings found at start, restored on every way out.
+constexpr unsigned char escape = 0x1B;
+constexpr unsigned char csi_final_first = 0x40; // a CSI sequence ends with a byte in this range
+constexpr unsigned char csi_final_last = 0x7E;
+constexpr unsigned char utf8_two_bytes = 0xC0; // lead bytes from here on start longer characters
+constexpr unsigned char utf8_three_bytes = 0xE0;
+constexpr unsigned char utf8_four_bytes = 0xF0;
+
+// The terminal settings found at start, restored on every way out. Globals,
+// because the signal handler restores them too.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 termios saved_settings;
 volatile sig_atomic_t settings_changed = 0;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
-bool write_all(int fd, const char* data, size_t size)
+// Best effort: a pause whose output is thrown away still waits. Async-signal-
+// safe, for the signal handler.
+void write_all(int fd, std::string_view text)
 {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
+    while (!text.empty()) {
+        const ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
         }
-        data += n;
-        size -= static_cast<size_t>(n);
+        if (n <= 0) {
+            return;
+        }
+        text.remove_prefix(static_cast<size_t>(n));
     }
-    return true;
 }
 
-// Async-signal-safe: it runs from the signal handler too.
+// Async-signal-safe, for the signal handler.
 void restore_terminal()
 {
     if (settings_changed != 0) {
@@ -52,12 +64,12 @@ void restore_terminal()
 }
 
 // Puts the terminal back, ends the prompt's line, then lets the signal do
-// what it would have done, so the caller sees how the wait ended.
+// what it would have done, so that the caller sees how the wait ended.
 extern "C" void on_signal(int sig)
 {
     const int saved_errno = errno;
     restore_terminal();
-    write_all(STDOUT_FILENO, "\n", 1);
+    write_all(STDOUT_FILENO, "\n");
     errno = saved_errno;
     // The handler was reset to the default on entry, so this ends the
     // process by the same signal.
@@ -70,24 +82,22 @@ void catch_signals()
     action.sa_handler = on_signal;
     action.sa_flags = static_cast<int>(SA_RESETHAND);
     sigemptyset(&action.sa_mask);
-    const int signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-    for (const int sig : signals) {
+    for (const int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
         sigaction(sig, &action, nullptr);
     }
 }
 
-// Reads one byte; false at end of input. Errors leave errno set.
-bool read_byte(unsigned char& byte, bool& failed)
+enum class Read { byte, end, error };
+
+Read read_byte(unsigned char& byte)
 {
     for (;;) {
         const ssize_t n = read(STDIN_FILENO, &byte, 1);
         if (n >= 0) {
-            failed = false;
-            return n == 1;
+            return n == 1 ? Read::byte : Read::end;
         }
         if (errno != EINTR) {
-            failed = true;
-            return false;
+            return Read::error;
         }
     }
 }
@@ -100,8 +110,7 @@ bool next_byte_of_key(unsigned char& byte)
     do {
         ready = poll(&input, 1, key_gap_ms);
     } while (ready < 0 && errno == EINTR);
-    bool failed = false;
-    return ready > 0 && read_byte(byte, failed);
+    return ready > 0 && read_byte(byte) == Read::byte;
 }
 
 // Takes the bytes that follow the first one of a key, so that none of them
@@ -109,7 +118,7 @@ bool next_byte_of_key(unsigned char& byte)
 void consume_rest_of_key(unsigned char first)
 {
     unsigned char byte = 0;
-    if (first == 0x1B) {
+    if (first == escape) {
         if (!next_byte_of_key(byte)) {
             return; // the Esc key alone
         }
@@ -120,7 +129,7 @@ void consume_rest_of_key(unsigned char first)
             while (next_byte_of_key(byte)) {
                 const bool linux_console_fkey = first_after_csi && byte == '[';
                 first_after_csi = false;
-                if (!linux_console_fkey && byte >= 0x40 && byte <= 0x7E) {
+                if (!linux_console_fkey && byte >= csi_final_first && byte <= csi_final_last) {
                     break;
                 }
             }
@@ -131,23 +140,27 @@ void consume_rest_of_key(unsigned char first)
     }
 
     int continuation = 0;
-    if (first >= 0xF0) {
+    if (first >= utf8_four_bytes) {
         continuation = 3;
-    } else if (first >= 0xE0) {
+    } else if (first >= utf8_three_bytes) {
         continuation = 2;
-    } else if (first >= 0xC0) {
+    } else if (first >= utf8_two_bytes) {
         continuation = 1;
     }
     while (continuation-- > 0 && next_byte_of_key(byte)) {
     }
 }
 
-// Waits for one key on a terminal. Returns a description of what failed, or
-// nullptr.
-const char* wait_for_key_on_terminal()
+// What went wrong, if anything, and the errno it came with.
+struct Failure {
+    const char* what = nullptr;
+    int error = 0;
+};
+
+Failure wait_for_key_on_terminal()
 {
     if (tcgetattr(STDIN_FILENO, &saved_settings) != 0) {
-        return "cannot read the terminal settings";
+        return {"cannot read the terminal settings", errno};
     }
     termios raw = saved_settings;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -157,48 +170,46 @@ const char* wait_for_key_on_terminal()
     catch_signals();
     settings_changed = 1;
     if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
-        const int saved_errno = errno;
+        const Failure failure{"cannot set the terminal", errno};
         restore_terminal();
-        errno = saved_errno;
-        return "cannot set the terminal";
+        return failure;
     }
 
-    // The prompt comes only once a key would not be echoed. It is best
-    // effort: a pause with its prompt thrown away still waits.
-    write_all(STDOUT_FILENO, prompt, sizeof prompt - 1);
+    // The prompt comes only once a key would not be echoed.
+    write_all(STDOUT_FILENO, prompt);
 
     unsigned char first = 0;
-    bool failed = false;
-    if (read_byte(first, failed)) {
+    const Read result = read_byte(first);
+    const Failure failure{result == Read::error ? "read error" : nullptr, errno};
+    if (result == Read::byte) {
         consume_rest_of_key(first);
     }
-    const int saved_errno = errno;
     restore_terminal();
-    errno = saved_errno;
-    return failed ? "read error" : nullptr;
+    return failure;
 }
 
 // Without a terminal, one byte is a key; end of input, or no input at all,
 // ends the wait at once.
-const char* wait_for_byte()
+Failure wait_for_byte()
 {
-    write_all(STDOUT_FILENO, prompt, sizeof prompt - 1);
+    write_all(STDOUT_FILENO, prompt);
     unsigned char byte = 0;
-    bool failed = false;
-    read_byte(byte, failed);
-    return failed && errno != EBADF ? "read error" : nullptr;
+    if (read_byte(byte) == Read::error && errno != EBADF) {
+        return {"read error", errno};
+    }
+    return {};
 }
 
 } // namespace
 
 int main()
 {
-    const char* failure = isatty(STDIN_FILENO) != 0 ? wait_for_key_on_terminal() : wait_for_byte();
-    const int saved_errno = errno;
-
-    write_all(STDOUT_FILENO, "\n", 1);
-    if (failure != nullptr) {
-        std::fprintf(stderr, "PAUSE: %s: %s\n", failure, std::strerror(saved_errno));
+    const Failure failure =
+        isatty(STDIN_FILENO) != 0 ? wait_for_key_on_terminal() : wait_for_byte();
+    write_all(STDOUT_FILENO, "\n");
+    if (failure.what != nullptr) {
+        write_all(STDERR_FILENO, std::string("PAUSE: ") + failure.what + ": " +
+                                     std::strerror(failure.error) + "\n");
         return 1;
     }
     return 0;

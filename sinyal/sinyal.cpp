@@ -7,43 +7,42 @@
 #include <cstdlib>
 #include <iostream>
 
-class sinyal {
+// The destructor announces the end of every object, the silent member-wise
+// copies included, so no copy or move operation is declared.
+class sinyal { // NOLINT(cppcoreguidelines-special-member-functions)
 public:
     sinyal() { std::cout << "Jalan!" << std::endl << std::endl; }
-
-    // The implicit member-wise copy is wanted: it must stay silent.
-    // NOLINTNEXTLINE(cppcoreguidelines-special-member-functions,hicpp-special-member-functions)
     ~sinyal() { std::cout << "Mati!" << std::endl << std::endl; }
 
-    void setT(float t) { T = t; }
+    void setT(float period) { T = period; }
     // Accessors are deliberately not const.
     float getT() { return T; } // NOLINT(readability-make-member-function-const)
 
 private:
-    friend void hitungTF(sinyal s);
+    friend void hitungTF(sinyal copy);
 
     float T = 0.0F; // period
     float F = 0.0F; // frequency; only hitungTF gives it a value
 };
 
 // Works on its own copy: the caller's object keeps no frequency.
-void hitungTF(sinyal s) // NOLINT(performance-unnecessary-value-param)
+void hitungTF(sinyal copy) // NOLINT(performance-unnecessary-value-param): the copy is the point
 {
-    s.F = 1 / s.T;
-    std::cout << s.F << std::endl << std::endl;
-    std::cout << s.T << std::endl << std::endl;
+    copy.F = 1 / copy.T;
+    std::cout << copy.F << std::endl << std::endl;
+    std::cout << copy.T << std::endl << std::endl;
 }
 
 int main()
 {
-    sinyal s;
-    s.setT(10);
-    std::cout << s.getT() << std::endl << std::endl;
-    hitungTF(s);
+    sinyal wave;
+    // NOLINTNEXTLINE(readability-magic-numbers,cppcoreguidelines-avoid-magic-numbers): the input
+    wave.setT(10);
+    std::cout << wave.getT() << std::endl << std::endl;
+    hitungTF(wave);
 
     // Holds the console open. Whether a pause could be run does not matter;
     // a plain (void) cast does not silence glibc's warn_unused_result.
-    // NOLINTNEXTLINE(cert-env33-c,concurrency-mt-unsafe): running PAUSE is the point
     [[maybe_unused]] const int paused = std::system("PAUSE");
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -40,15 +41,15 @@ std::string terminal_transcript(const std::string& program)
     golden << file.rdbuf();
     std::string text = golden.str();
     const std::string marker = "<PAUSE>\n";
-    const auto at = text.find(marker);
-    if (at == std::string::npos) {
+    const auto found = text.find(marker);
+    if (found == std::string::npos) {
         ADD_FAILURE() << "no marker in the golden transcript of " << program;
         return {};
     }
-    text.replace(at, marker.size(), prompt + "\n");
+    text.replace(found, marker.size(), prompt + "\n");
     std::string crlf;
-    for (const char c : text) {
-        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const char byte : text) {
+        crlf += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
     }
     return crlf;
 }
@@ -196,17 +197,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, Signal,
 
 // --- no terminal ---------------------------------------------------------------
 
-std::string read_all(int fd)
-{
-    std::string text;
-    char buffer[256];
-    ssize_t n = 0;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    return text;
-}
-
 struct Result {
     int status = 0;
     std::string output;
@@ -216,9 +206,9 @@ struct Result {
 // Runs PAUSE with the given standard input, or a closed one for fd -1.
 Result run_without_terminal(int input_fd)
 {
-    int out[2];
-    int err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) {
+    std::array<int, 2> out{};
+    std::array<int, 2> err{};
+    if (pipe(out.data()) != 0 || pipe(err.data()) != 0) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return {};
     }
@@ -262,15 +252,15 @@ TEST_P(NoTerminal, ReadsAtMostOneByteAndReturns)
     if (input.data == nullptr) {
         result = run_without_terminal(-1);
     } else {
-        int in[2];
-        ASSERT_EQ(pipe(in), 0);
+        std::array<int, 2> feed{};
+        ASSERT_EQ(pipe(feed.data()), 0);
         const std::string data = input.data;
-        ASSERT_EQ(write(in[1], data.data(), data.size()), static_cast<ssize_t>(data.size()));
-        close(in[1]);
-        result = run_without_terminal(in[0]);
-        EXPECT_EQ(read_all(in[0]), data.empty() ? "" : data.substr(1))
+        ASSERT_EQ(write(feed[1], data.data(), data.size()), static_cast<ssize_t>(data.size()));
+        close(feed[1]);
+        result = run_without_terminal(feed[0]);
+        EXPECT_EQ(read_all(feed[0]), data.empty() ? "" : data.substr(1))
             << "PAUSE takes one byte, no more";
-        close(in[0]);
+        close(feed[0]);
     }
     EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0)
         << describe_status(result.status);
@@ -284,12 +274,22 @@ INSTANTIATE_TEST_SUITE_P(Inputs, NoTerminal,
                                          Input{"closed", nullptr}),
                          name_of<Input>);
 
+// Runs PAUSE with standard input opened from path.
+Result run_with_input_from(const char* path, int flags)
+{
+    const int fd = open(path, flags);
+    if (fd < 0) {
+        ADD_FAILURE() << path << ": " << std::strerror(errno);
+        return {};
+    }
+    Result result = run_without_terminal(fd);
+    close(fd);
+    return result;
+}
+
 TEST(NoTerminal, FromDevNull)
 {
-    const int null_fd = open("/dev/null", O_RDONLY);
-    ASSERT_GE(null_fd, 0);
-    const Result result = run_without_terminal(null_fd);
-    close(null_fd);
+    const Result result = run_with_input_from("/dev/null", O_RDONLY);
     EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0)
         << describe_status(result.status);
     EXPECT_EQ(result.output, prompt + "\n");
@@ -297,10 +297,7 @@ TEST(NoTerminal, FromDevNull)
 
 TEST(NoTerminal, ReadErrorEndsThePauseAndIsReported)
 {
-    const int directory = open("/", O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(directory, 0);
-    const Result result = run_without_terminal(directory);
-    close(directory);
+    const Result result = run_with_input_from("/", O_RDONLY | O_DIRECTORY);
     EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 1)
         << describe_status(result.status);
     EXPECT_EQ(result.output, prompt + "\n");

@@ -1,5 +1,7 @@
 #include "pty.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -69,14 +71,14 @@ Pty::~Pty()
 
 void Pty::read_available(int timeout_ms)
 {
-    pollfd fd{master_, POLLIN, 0};
-    while (poll(&fd, 1, timeout_ms) > 0) {
-        char buffer[512];
-        const ssize_t n = read(master_, buffer, sizeof buffer);
+    pollfd terminal{master_, POLLIN, 0};
+    while (poll(&terminal, 1, timeout_ms) > 0) {
+        std::array<char, 512> buffer{};
+        const ssize_t n = read(master_, buffer.data(), buffer.size());
         if (n <= 0) {
             return;
         }
-        output_.append(buffer, static_cast<size_t>(n));
+        output_.append(buffer.data(), static_cast<size_t>(n));
         timeout_ms = 0;
     }
 }
@@ -86,9 +88,9 @@ bool Pty::read_until(const std::string& needle, int timeout_ms)
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        const auto at = output_.find(needle, searched_);
-        if (at != std::string::npos) {
-            searched_ = at + needle.size();
+        const auto found = output_.find(needle, searched_);
+        if (found != std::string::npos) {
+            searched_ = found + needle.size();
             return true;
         }
         const auto left =
@@ -100,14 +102,14 @@ bool Pty::read_until(const std::string& needle, int timeout_ms)
     }
 }
 
-void Pty::send(const std::string& bytes)
+void Pty::send(const std::string& bytes) const
 {
     if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
         throw system_error("write to the terminal");
     }
 }
 
-void Pty::signal(int sig)
+void Pty::signal(int sig) const
 {
     kill(pid_, sig);
 }
@@ -153,14 +155,20 @@ std::string Pty::unread_input()
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     tcsetattr(slave_, TCSANOW, &raw);
-    std::string unread;
-    char buffer[64];
-    ssize_t n = 0;
-    while ((n = read(slave_, buffer, sizeof buffer)) > 0) {
-        unread.append(buffer, static_cast<size_t>(n));
-    }
+    std::string unread = read_all(slave_);
     tcsetattr(slave_, TCSANOW, &at_start_);
     return unread;
+}
+
+std::string read_all(int fd)
+{
+    std::string text;
+    std::array<char, 256> buffer{};
+    ssize_t n = 0;
+    while ((n = read(fd, buffer.data(), buffer.size())) > 0) {
+        text.append(buffer.data(), static_cast<size_t>(n));
+    }
+    return text;
 }
 
 void exec_launched(const std::vector<std::string>& argv)
@@ -173,11 +181,9 @@ void exec_launched(const std::vector<std::string>& argv)
         }
     }
     command.insert(command.end(), argv.begin(), argv.end());
-    std::vector<char*> args;
-    for (auto& arg : command) {
-        args.push_back(arg.data());
-    }
-    args.push_back(nullptr);
+    std::vector<char*> args(command.size() + 1, nullptr);
+    std::transform(command.begin(), command.end(), args.begin(),
+                   [](std::string& arg) { return arg.data(); });
     execvp(args[0], args.data());
     _exit(127);
 }
@@ -185,9 +191,11 @@ void exec_launched(const std::vector<std::string>& argv)
 std::string describe_difference(const termios& before, const termios& after)
 {
     std::ostringstream out;
-    const auto compare = [&out](const char* field, unsigned long a, unsigned long b) {
-        if (a != b) {
-            out << field << " was " << std::hex << a << ", is " << b << std::dec << "; ";
+    const auto compare = [&out](const char* field, unsigned long old_value,
+                                unsigned long new_value) {
+        if (old_value != new_value) {
+            out << field << " was " << std::hex << old_value << ", is " << new_value << std::dec
+                << "; ";
         }
     };
     compare("c_iflag", before.c_iflag, after.c_iflag);
@@ -196,11 +204,13 @@ std::string describe_difference(const termios& before, const termios& after)
     compare("c_lflag", before.c_lflag, after.c_lflag);
     compare("input speed", cfgetispeed(&before), cfgetispeed(&after));
     compare("output speed", cfgetospeed(&before), cfgetospeed(&after));
+    // NOLINTBEGIN(cppcoreguidelines-pro-bounds-constant-array-index): termios has a C array
     for (size_t i = 0; i < NCCS; ++i) {
         if (before.c_cc[i] != after.c_cc[i]) {
             out << "c_cc[" << i << "] was " << +before.c_cc[i] << ", is " << +after.c_cc[i] << "; ";
         }
     }
+    // NOLINTEND(cppcoreguidelines-pro-bounds-constant-array-index)
     return out.str();
 }
 

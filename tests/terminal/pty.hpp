@@ -22,17 +22,17 @@ public:
     // Reads what the terminal shows until needle appears in what earlier calls
     // have not yet matched, within timeout_ms.
     bool read_until(const std::string& needle, int timeout_ms = 10000);
-    void send(const std::string& bytes);
-    void signal(int sig);
+    void send(const std::string& bytes) const;
+    void signal(int sig) const;
 
     bool has_ended();
     // Waits for the command to end (killing it after 10 s) and collects all
     // it wrote; returns its wait status.
     int wait();
 
-    std::string output() const { return output_; }
-    termios attributes() const;
-    termios attributes_at_start() const { return at_start_; }
+    [[nodiscard]] std::string output() const { return output_; }
+    [[nodiscard]] termios attributes() const;
+    [[nodiscard]] termios attributes_at_start() const { return at_start_; }
     // Input typed on the terminal that nobody has read; call after wait().
     std::string unread_input();
 
@@ -48,6 +48,9 @@ private:
     std::string output_;
     std::string::size_type searched_ = 0; // read_until looks only past this
 };
+
+// Reads fd to its end (or, when it would block, to what it holds).
+std::string read_all(int fd);
 
 // In a child process: runs argv, found on PATH, behind the launcher that
 // FISIKA_TEST_LAUNCHER names (a command and its options, separated by spaces;

@@ -1,0 +1,38 @@
+# Static checks, as targets: `format-check` fails on code that clang-format
+# would change, `cppcheck` on any cppcheck finding. clang-tidy runs as part of
+# the build in the lint preset (CMAKE_CXX_CLANG_TIDY).
+
+file(GLOB_RECURSE lint_sources CONFIGURE_DEPENDS
+  "${PROJECT_SOURCE_DIR}/sinyal/*.cpp"
+  "${PROJECT_SOURCE_DIR}/kecepatan/*.cpp"
+  "${PROJECT_SOURCE_DIR}/pause/*.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/*.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/*.hpp"
+  "${PROJECT_SOURCE_DIR}/bench/*.cpp"
+  "${PROJECT_SOURCE_DIR}/bench/*.c")
+
+find_program(CLANG_FORMAT_EXECUTABLE clang-format)
+if(CLANG_FORMAT_EXECUTABLE)
+  add_custom_target(format-check
+    COMMAND "${CLANG_FORMAT_EXECUTABLE}" --dry-run --Werror ${lint_sources}
+    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+    COMMENT "Checking the format of the sources"
+    VERBATIM)
+endif()
+
+find_program(CPPCHECK_EXECUTABLE cppcheck)
+if(CPPCHECK_EXECUTABLE)
+  # Without GoogleTest's headers cppcheck cannot see that the test macros use
+  # the parameter structs' members.
+  add_custom_target(cppcheck
+    COMMAND "${CPPCHECK_EXECUTABLE}"
+      "--project=${PROJECT_BINARY_DIR}/compile_commands.json"
+      --library=googletest --library=posix
+      --enable=warning,style,performance,portability
+      --std=c++17 --inline-suppr --error-exitcode=1 --quiet
+      --suppress=missingIncludeSystem
+      "--suppress=unusedStructMember:${PROJECT_SOURCE_DIR}/tests/*"
+    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+    COMMENT "Running cppcheck"
+    VERBATIM)
+endif()
