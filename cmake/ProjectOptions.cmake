@@ -11,7 +11,10 @@ target_compile_options(fisika_options INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
     -Wold-style-cast -Wcast-qual -Wnon-virtual-dtor -Woverloaded-virtual
     -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough>
-  $<$<CXX_COMPILER_ID:MSVC>:/W4 /permissive->)
+  $<$<CXX_COMPILER_ID:MSVC>:/W4 /permissive->
+  # Debug information valgrind can read: before 3.20 it cannot read the
+  # DWARF 5 that clang writes by default.
+  $<$<CXX_COMPILER_ID:Clang>:-gdwarf-4>)
 
 if(FISIKA_SANITIZERS)
   if(FISIKA_STATIC_RUNTIME)
@@ -28,8 +31,10 @@ if(FISIKA_STATIC_RUNTIME)
     set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
   else()
     # Fully static: no dynamic loader at start-up, nothing to ship beside the
-    # executable.
-    target_link_options(fisika_options INTERFACE -static)
+    # executable; and only the parts of the runtime that are used, since every
+    # page of it costs time at start-up.
+    target_compile_options(fisika_options INTERFACE -ffunction-sections -fdata-sections)
+    target_link_options(fisika_options INTERFACE -static -Wl,--gc-sections)
   endif()
 endif()
 

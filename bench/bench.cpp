@@ -1,0 +1,219 @@
+// Times whole runs of each program against its floor, a static C program that
+// writes the same bytes and runs the same PAUSE, and reports the median ratio
+// of program to floor and the peak memory of each.
+//
+//   fisika_bench [--runs N]
+//
+// Every timed run has standard input at end of file, standard output thrown
+// away and the project's own PAUSE first on PATH. The program and its floor
+// run in turns, each first every other time, so that drift in the machine's
+// speed falls on both alike.
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <iomanip>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string prompt = "Press any key to continue . . . ";
+
+[[noreturn]] void fail(const std::string& what, int error = errno)
+{
+    std::cerr << "fisika_bench: " << what << ": " << std::generic_category().message(error) << '\n';
+    std::exit(EXIT_FAILURE);
+}
+
+// Starts path with the given standard input and output.
+pid_t spawn(const std::string& path, const posix_spawn_file_actions_t& actions)
+{
+    std::string arg0 = path;
+    std::array<char*, 2> argv{arg0.data(), nullptr};
+    pid_t pid = 0;
+    // environ: the bench's own environment, with PATH as main set it.
+    const int error = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    if (error != 0) {
+        fail(path, error);
+    }
+    return pid;
+}
+
+void wait_for_success(const std::string& path, pid_t pid)
+{
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) {
+        fail("waitpid");
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::cerr << "fisika_bench: " << path << " did not exit with status 0\n";
+        std::exit(EXIT_FAILURE);
+    }
+}
+
+// One run of path, start to end, in seconds.
+double time_once(const std::string& path)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = spawn(path, actions);
+    wait_for_success(path, pid);
+    const auto end = std::chrono::steady_clock::now();
+    posix_spawn_file_actions_destroy(&actions);
+    return std::chrono::duration<double>(end - start).count();
+}
+
+// The peak resident memory of a process, in KiB, or -1 where the system does
+// not tell.
+long peak_kib(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        const std::string field = "VmHWM:";
+        if (line.compare(0, field.size(), field) == 0) {
+            return std::stol(line.substr(field.size()));
+        }
+    }
+    return -1;
+}
+
+// The peak memory of the process itself, not of the shell and the PAUSE it
+// starts. It is read while the process waits in its pause, when all but its
+// last announcement is done: PAUSE holds it there until a byte comes on
+// standard input.
+long own_peak_kib(const std::string& path)
+{
+    std::array<int, 2> input{};
+    std::array<int, 2> output{};
+    if (pipe(input.data()) != 0 || pipe(output.data()) != 0) {
+        fail("pipe");
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    for (const int fd : {input[0], input[1], output[0], output[1]}) {
+        posix_spawn_file_actions_addclose(&actions, fd);
+    }
+    const pid_t pid = spawn(path, actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    close(output[1]);
+
+    std::string written;
+    std::array<char, BUFSIZ> buffer{};
+    ssize_t n = 0;
+    while (written.find(prompt) == std::string::npos &&
+           (n = read(output[0], buffer.data(), buffer.size())) > 0) {
+        written.append(buffer.data(), static_cast<size_t>(n));
+    }
+    const long peak = peak_kib(pid);
+
+    if (write(input[1], "k", 1) != 1) {
+        fail("write");
+    }
+    close(input[1]);
+    while (read(output[0], buffer.data(), buffer.size()) > 0) {
+    }
+    close(output[0]);
+    wait_for_success(path, pid);
+    return peak;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Subject {
+    std::string name;
+    std::string program;
+    std::string floor;
+};
+
+void bench(const Subject& subject, int runs)
+{
+    constexpr int warm_up_runs = 10;
+    for (int i = 0; i < warm_up_runs; ++i) {
+        time_once(subject.program);
+        time_once(subject.floor);
+    }
+
+    std::vector<double> program_times;
+    std::vector<double> floor_times;
+    std::vector<double> ratios;
+    for (int i = 0; i < runs; ++i) {
+        double program = 0;
+        double floor = 0;
+        if (i % 2 == 0) {
+            program = time_once(subject.program);
+            floor = time_once(subject.floor);
+        } else {
+            floor = time_once(subject.floor);
+            program = time_once(subject.program);
+        }
+        program_times.push_back(program);
+        floor_times.push_back(floor);
+        ratios.push_back(program / floor);
+    }
+
+    constexpr double microseconds = 1e6;
+    constexpr int name_width = 10;
+    constexpr int time_width = 8;
+    std::cout << std::left << std::setw(name_width) << subject.name << std::right << std::fixed
+              << std::setprecision(1) << std::setw(time_width)
+              << median(program_times) * microseconds << " us, floor " << std::setw(time_width)
+              << median(floor_times) * microseconds << " us: ratio " << std::setprecision(3)
+              << median(ratios) << "; peak memory " << own_peak_kib(subject.program)
+              << " KiB, floor " << own_peak_kib(subject.floor) << " KiB\n";
+}
+
+int parse_runs(const std::vector<std::string>& args)
+{
+    constexpr int default_runs = 1000;
+    if (args.empty()) {
+        return default_runs;
+    }
+    if (args.size() == 2 && args[0] == "--runs") {
+        const int runs = std::atoi(args[1].c_str());
+        if (runs > 0) {
+            return runs;
+        }
+    }
+    std::cerr << "usage: fisika_bench [--runs N]\n";
+    std::exit(EXIT_FAILURE);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): argv comes as a C array
+    const int runs = parse_runs(std::vector<std::string>(argv + 1, argv + argc));
+
+    // The project's own PAUSE, beside the programs, comes first on PATH.
+    const char* path = std::getenv("PATH");
+    const std::string bin_path = std::string(BIN_DIR) + ":" + (path != nullptr ? path : "");
+    setenv("PATH", bin_path.c_str(), 1);
+
+    std::cout << "Median of " << runs << " runs each, against a static C floor:\n";
+    bench({"sinyal", BIN_DIR "/sinyal", FLOOR_DIR "/floor_sinyal"}, runs);
+    bench({"kecepatan", BIN_DIR "/kecepatan", FLOOR_DIR "/floor_kecepatan"}, runs);
+    return EXIT_SUCCESS;
+}
