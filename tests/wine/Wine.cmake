@@ -22,7 +22,6 @@ set_tests_properties(wine.start wine.stop PROPERTIES ENVIRONMENT "${wine_environ
 
 # Every test that runs a program needs the prefix and its settings.
 function(use_wine test)
-  set_tests_properties("${test}" PROPERTIES
-    FIXTURES_REQUIRED wine
-    ENVIRONMENT "${wine_environment}")
+  set_property(TEST "${test}" APPEND PROPERTY FIXTURES_REQUIRED wine)
+  set_property(TEST "${test}" APPEND PROPERTY ENVIRONMENT ${wine_environment})
 endfunction()
