@@ -125,7 +125,7 @@ bool Pty::has_ended()
 int Pty::wait()
 {
     using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + std::chrono::seconds(10);
+    const auto deadline = clock::now() + std::chrono::seconds(30);
     while (!has_ended()) {
         if (clock::now() > deadline) {
             kill(pid_, SIGKILL);

@@ -21,13 +21,13 @@ public:
 
     // Reads what the terminal shows until needle appears in what earlier calls
     // have not yet matched, within timeout_ms.
-    bool read_until(const std::string& needle, int timeout_ms = 10000);
+    bool read_until(const std::string& needle, int timeout_ms = 30000);
     void send(const std::string& bytes) const;
     void signal(int sig) const;
 
     bool has_ended();
-    // Waits for the command to end (killing it after 10 s) and collects all
-    // it wrote; returns its wait status.
+    // Waits for the command to end, killing it after 30 s (valgrind on a slow
+    // machine needs a few), and collects all it wrote; returns its wait status.
     int wait();
 
     [[nodiscard]] std::string output() const { return output_; }
