@@ -13,3 +13,7 @@ add_custom_target(run
   COMMENT "Running sinyal, then kecepatan"
   USES_TERMINAL
   VERBATIM)
+# A directory of a target's does not make the target a dependency.
+if(TARGET PAUSE)
+  add_dependencies(run PAUSE)
+endif()
