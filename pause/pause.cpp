@@ -2,8 +2,8 @@
 //
 // With a terminal on standard input the key is taken at once, without Enter
 // and without echo, and the terminal is left exactly as it was found, also
-// when a signal ends the wait. Without a terminal at most one byte is read,
-// so a script or a CI run never hangs on it.
+// when a signal ends the wait or stops it for a while (Ctrl-Z). Without a terminal at most one byte
+// is read, so a script or a CI run never hangs on it.
 
 #include <cerrno>
 #include <csignal>
@@ -31,10 +31,11 @@ constexpr unsigned char utf8_two_bytes = 0xC0; // lead bytes from here on start 
 constexpr unsigned char utf8_three_bytes = 0xE0;
 constexpr unsigned char utf8_four_bytes = 0xF0;
 
-// The terminal settings found at start, restored on every way out. Globals,
-// because the signal handler restores them too.
+// The terminal settings found at start, restored on every way out, and the
+// ones the wait sets. Globals, because the signal handlers need them too.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 termios saved_settings;
+termios waiting_settings;
 volatile sig_atomic_t settings_changed = 0;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
@@ -76,15 +77,46 @@ extern "C" void on_signal(int sig)
     raise(sig);
 }
 
-void catch_signals()
+void set_handler(int sig, void (*handler)(int), int flags)
 {
     struct sigaction action {};
-    action.sa_handler = on_signal;
-    action.sa_flags = static_cast<int>(SA_RESETHAND);
+    action.sa_handler = handler;
+    action.sa_flags = flags;
     sigemptyset(&action.sa_mask);
-    for (const int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
-        sigaction(sig, &action, nullptr);
+    sigaction(sig, &action, nullptr);
+}
+
+// Ctrl-Z: the shell gets the terminal back as it was; once the wait goes on,
+// it takes the key at once again, whatever the shell left the terminal as.
+extern "C" void on_stop(int /*sig*/)
+{
+    const int saved_errno = errno;
+    const bool was_waiting = settings_changed != 0;
+    restore_terminal();
+
+    set_handler(SIGTSTP, SIG_DFL, 0);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(SIGTSTP); // stopped here until continued
+    // cppcheck-suppress unreachableCode ; raise() returns once the process goes on
+    set_handler(SIGTSTP, on_stop, 0);
+
+    if (was_waiting) {
+        settings_changed = 1;
+        tcsetattr(STDIN_FILENO, TCSANOW, &waiting_settings);
+        write_all(STDOUT_FILENO, prompt);
     }
+    errno = saved_errno;
+}
+
+void catch_signals()
+{
+    for (const int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+        set_handler(sig, on_signal, static_cast<int>(SA_RESETHAND));
+    }
+    set_handler(SIGTSTP, on_stop, 0);
 }
 
 enum class Read { byte, end, error };
@@ -162,14 +194,14 @@ Failure wait_for_key_on_terminal()
     if (tcgetattr(STDIN_FILENO, &saved_settings) != 0) {
         return {"cannot read the terminal settings", errno};
     }
-    termios raw = saved_settings;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    waiting_settings = saved_settings;
+    waiting_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    waiting_settings.c_cc[VMIN] = 1;
+    waiting_settings.c_cc[VTIME] = 0;
 
     catch_signals();
     settings_changed = 1;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &waiting_settings) != 0) {
         const Failure failure{"cannot set the terminal", errno};
         restore_terminal();
         return failure;

@@ -195,6 +195,34 @@ INSTANTIATE_TEST_SUITE_P(Signals, Signal,
                                          NamedSignal{"SIGHUP", SIGHUP}),
                          name_of<NamedSignal>);
 
+// --- stopped and continued -------------------------------------------------------
+
+TEST(Stop, GivesTheTerminalBackAndTakesOneKeyAfterwards)
+{
+    if (std::getenv("FISIKA_TEST_LAUNCHER") != nullptr) {
+        GTEST_SKIP() << "valgrind does not stop a process that raises SIGTSTP itself";
+    }
+    Pty pty({PAUSE_PATH}, path_with_bin(), Pty::Session::job);
+    ASSERT_TRUE(pty.read_until(prompt));
+
+    pty.send("\x1a"); // Ctrl-Z
+    ASSERT_TRUE(pty.read_until("[stopped]"));
+    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "")
+        << "the shell gets the terminal back as it was";
+
+    pty.send("\n"); // the shell continues the job
+    ASSERT_TRUE(pty.read_until(prompt)) << "the prompt comes again";
+    const termios waiting = pty.attributes();
+    EXPECT_EQ(waiting.c_lflag & static_cast<tcflag_t>(ICANON | ECHO), 0U)
+        << "the key would wait for Enter or be echoed";
+
+    pty.send("k");
+    const int status = pty.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
+    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+    EXPECT_EQ(pty.unread_input(), "");
+}
+
 // --- no terminal ---------------------------------------------------------------
 
 struct Result {

@@ -30,9 +30,42 @@ std::runtime_error system_error(const char* what)
     return std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
+// The minimal job-control shell: runs argv as its foreground job and exits
+// as the job did.
+[[noreturn]] void run_as_job(const std::vector<std::string>& argv)
+{
+    // As a shell does: it may hand the terminal on from outside the
+    // foreground, and so may the job before its exec.
+    signal(SIGTTOU, SIG_IGN);
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        tcsetpgrp(STDIN_FILENO, getpid());
+        signal(SIGTTOU, SIG_DFL);
+        exec_launched(argv);
+    }
+    setpgid(job, job);
+    tcsetpgrp(STDIN_FILENO, job);
+    int status = 0;
+    while (waitpid(job, &status, WUNTRACED) == job && WIFSTOPPED(status)) {
+        tcsetpgrp(STDIN_FILENO, getpgrp());
+        const std::string stopped = "[stopped]\n";
+        if (write(STDOUT_FILENO, stopped.data(), stopped.size()) < 0) {
+            _exit(126);
+        }
+        char go_on = 0;
+        if (read(STDIN_FILENO, &go_on, 1) != 1) {
+            _exit(126);
+        }
+        tcsetpgrp(STDIN_FILENO, job);
+        kill(-job, SIGCONT);
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
 } // namespace
 
-Pty::Pty(const std::vector<std::string>& argv, const std::string& path)
+Pty::Pty(const std::vector<std::string>& argv, const std::string& path, Session session)
 {
     if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
         throw system_error("openpty");
@@ -53,6 +86,9 @@ Pty::Pty(const std::vector<std::string>& argv, const std::string& path)
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
         setenv("PATH", path.c_str(), 1);
+        if (session == Session::job) {
+            run_as_job(argv);
+        }
         exec_launched(argv);
     }
     // The slave stays open here too, so that its settings and unread input

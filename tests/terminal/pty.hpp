@@ -12,9 +12,16 @@
 
 class Pty {
 public:
+    // How the command runs on the terminal: as the session's leader, or as
+    // the foreground job of a minimal job-control shell. That shell takes the
+    // terminal back when the job stops, writes "[stopped]" and a newline,
+    // then continues the job in the foreground on the next byte typed.
+    enum class Session { leader, job };
+
     // Starts argv in a new session whose controlling terminal is the slave
     // side, with PATH set to path.
-    Pty(const std::vector<std::string>& argv, const std::string& path);
+    Pty(const std::vector<std::string>& argv, const std::string& path,
+        Session session = Session::leader);
     ~Pty();
     Pty(const Pty&) = delete;
     Pty& operator=(const Pty&) = delete;
