@@ -26,15 +26,19 @@ if(FISIKA_SANITIZERS)
   target_link_options(fisika_options INTERFACE ${sanitize})
 endif()
 
+# fisika::static_runtime: fully static, with GCC and Clang: no dynamic loader
+# at start-up, nothing to ship beside the executable; and only the parts of
+# the runtime that are used, since every page of it costs time at start-up.
+add_library(fisika_static_runtime INTERFACE)
+add_library(fisika::static_runtime ALIAS fisika_static_runtime)
+target_compile_options(fisika_static_runtime INTERFACE -ffunction-sections -fdata-sections)
+target_link_options(fisika_static_runtime INTERFACE -static -Wl,--gc-sections)
+
 if(FISIKA_STATIC_RUNTIME)
   if(MSVC)
     set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
   else()
-    # Fully static: no dynamic loader at start-up, nothing to ship beside the
-    # executable; and only the parts of the runtime that are used, since every
-    # page of it costs time at start-up.
-    target_compile_options(fisika_options INTERFACE -ffunction-sections -fdata-sections)
-    target_link_options(fisika_options INTERFACE -static -Wl,--gc-sections)
+    target_link_libraries(fisika_options INTERFACE fisika::static_runtime)
   endif()
 endif()
 

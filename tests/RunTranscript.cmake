@@ -94,14 +94,8 @@ function(to_hex text out)
   set(${out} "${hex}" PARENT_SCOPE)
 endfunction()
 
-# Shows control characters, so that a wrong line end is visible.
-function(visible text out)
-  string(REPLACE "\r" "\\r" text "${text}")
-  string(REPLACE "\n" "\\n\n" text "${text}")
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
-
-# The same for bytes given as hex, as file(READ) would drop their CRs.
+# Shows bytes given as hex, control characters escaped, so that a wrong line
+# end is visible. From hex, as file(READ) would drop the CRs.
 function(visible_bytes hex out)
   set(text "")
   string(LENGTH "${hex}" length)
@@ -164,7 +158,8 @@ if(STDERR STREQUAL "empty" AND NOT errors STREQUAL "")
 endif()
 
 if(failures)
-  visible("${expected}" expected)
+  to_hex("${expected}" expected_hex)
+  visible_bytes("${expected_hex}" expected)
   visible_bytes("${actual_hex}" actual)
   list(JOIN failures "\n  " failures)
   message(NOTICE
