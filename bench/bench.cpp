@@ -26,6 +26,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// POSIX gives every process environ, but no header has to declare it: glibc's
+// unistd.h does so only for _GNU_SOURCE, macOS's not at all.
+// NOLINTNEXTLINE(readability-redundant-declaration,cppcoreguidelines-avoid-non-const-global-variables)
+extern "C" char** environ;
+
 namespace {
 
 const std::string prompt = "Press any key to continue . . . ";

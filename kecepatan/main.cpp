@@ -7,18 +7,15 @@
 #include <cstdlib>
 #include <iostream>
 
-// The destructor announces the end of every object, the silent member-wise
-// copies included, so no copy or move operation is declared.
-class kecepatan { // NOLINT(cppcoreguidelines-special-member-functions)
+class kecepatan {
 public:
     kecepatan() { std::cout << "Perhitungan dimulai!" << std::endl << std::endl; }
     ~kecepatan() { std::cout << "Program Selesai!" << std::endl << std::endl; }
 
     void setS(float distance) { S = distance; }
     void setT(float duration) { T = duration; }
-    // Accessors are deliberately not const.
-    float getS() { return S; } // NOLINT(readability-make-member-function-const)
-    float getT() { return T; } // NOLINT(readability-make-member-function-const)
+    float getS() { return S; }
+    float getT() { return T; }
 
 private:
     friend void hitung(kecepatan copy);
@@ -29,7 +26,7 @@ private:
 };
 
 // Works on its own copy: the caller's object keeps no speed.
-void hitung(kecepatan copy) // NOLINT(performance-unnecessary-value-param): the copy is the point
+void hitung(kecepatan copy)
 {
     copy.V = copy.S / copy.T;
     std::cout << copy.V << std::endl << std::endl;
@@ -38,10 +35,8 @@ void hitung(kecepatan copy) // NOLINT(performance-unnecessary-value-param): the 
 int main()
 {
     kecepatan motion;
-    // NOLINTBEGIN(readability-magic-numbers,cppcoreguidelines-avoid-magic-numbers): the inputs
     motion.setS(5);
     motion.setT(9);
-    // NOLINTEND(readability-magic-numbers,cppcoreguidelines-avoid-magic-numbers)
     std::cout << motion.getS() << std::endl << std::endl;
     std::cout << motion.getT() << std::endl << std::endl;
     hitung(motion);

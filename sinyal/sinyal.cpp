@@ -7,16 +7,13 @@
 #include <cstdlib>
 #include <iostream>
 
-// The destructor announces the end of every object, the silent member-wise
-// copies included, so no copy or move operation is declared.
-class sinyal { // NOLINT(cppcoreguidelines-special-member-functions)
+class sinyal {
 public:
     sinyal() { std::cout << "Jalan!" << std::endl << std::endl; }
     ~sinyal() { std::cout << "Mati!" << std::endl << std::endl; }
 
     void setT(float period) { T = period; }
-    // Accessors are deliberately not const.
-    float getT() { return T; } // NOLINT(readability-make-member-function-const)
+    float getT() { return T; }
 
 private:
     friend void hitungTF(sinyal copy);
@@ -26,7 +23,7 @@ private:
 };
 
 // Works on its own copy: the caller's object keeps no frequency.
-void hitungTF(sinyal copy) // NOLINT(performance-unnecessary-value-param): the copy is the point
+void hitungTF(sinyal copy)
 {
     copy.F = 1 / copy.T;
     std::cout << copy.F << std::endl << std::endl;
@@ -36,7 +33,6 @@ void hitungTF(sinyal copy) // NOLINT(performance-unnecessary-value-param): the c
 int main()
 {
     sinyal wave;
-    // NOLINTNEXTLINE(readability-magic-numbers,cppcoreguidelines-avoid-magic-numbers): the input
     wave.setT(10);
     std::cout << wave.getT() << std::endl << std::endl;
     hitungTF(wave);

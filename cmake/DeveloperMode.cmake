@@ -1,0 +1,18 @@
+# What only developers need: the tests, the benchmark and the static checks.
+
+include(CTest)
+if(BUILD_TESTING)
+  add_subdirectory(tests)
+endif()
+
+# The benchmark reads /proc and links its floor statically, and it would
+# measure only the sanitizers' cost under them.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  message(STATUS "Benchmark left out: it needs Linux")
+elseif(FISIKA_SANITIZERS)
+  message(STATUS "Benchmark left out: it would time the sanitizers")
+else()
+  add_subdirectory(bench)
+endif()
+
+include(cmake/Lint.cmake)
