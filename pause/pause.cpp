@@ -2,8 +2,8 @@
 //
 // With a terminal on standard input the key is taken at once, without Enter
 // and without echo, and the terminal is left exactly as it was found, also
-// when a signal ends the wait or stops it for a while (Ctrl-Z). Without a terminal at most one byte
-// is read, so a script or a CI run never hangs on it.
+// when a signal ends the wait or stops it for a while (Ctrl-Z). Without a
+// terminal at most one byte is read.
 
 #include <cerrno>
 #include <csignal>
@@ -25,8 +25,10 @@ constexpr std::string_view prompt = "Press any key to continue . . . ";
 constexpr int key_gap_ms = 50;
 
 constexpr unsigned char escape = 0x1B;
-constexpr unsigned char csi_final_first = 0x40; // a CSI sequence ends with a byte in this range
-constexpr unsigned char csi_final_last = 0x7E;
+constexpr unsigned char csi_introducer = '[';
+constexpr unsigned char ss3_introducer = 'O';
+constexpr unsigned char parameter_first = 0x20; // intermediate and parameter bytes
+constexpr unsigned char parameter_last = 0x3F;
 constexpr unsigned char utf8_two_bytes = 0xC0; // lead bytes from here on start longer characters
 constexpr unsigned char utf8_three_bytes = 0xE0;
 constexpr unsigned char utf8_four_bytes = 0xF0;
@@ -37,10 +39,12 @@ constexpr unsigned char utf8_four_bytes = 0xF0;
 termios saved_settings;
 termios waiting_settings;
 volatile sig_atomic_t settings_changed = 0;
+volatile sig_atomic_t prompt_shown = 0;
+volatile sig_atomic_t continued = 0;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // Best effort: a pause whose output is thrown away still waits. Async-signal-
-// safe, for the signal handler.
+// safe, for the signal handlers.
 void write_all(int fd, std::string_view text)
 {
     while (!text.empty()) {
@@ -55,7 +59,7 @@ void write_all(int fd, std::string_view text)
     }
 }
 
-// Async-signal-safe, for the signal handler.
+// Async-signal-safe, for the signal handlers.
 void restore_terminal()
 {
     if (settings_changed != 0) {
@@ -70,15 +74,23 @@ extern "C" void on_signal(int sig)
 {
     const int saved_errno = errno;
     restore_terminal();
-    write_all(STDOUT_FILENO, "\n");
+    if (prompt_shown != 0) {
+        write_all(STDOUT_FILENO, "\n");
+    }
     errno = saved_errno;
-    // The handler was reset to the default on entry, so this ends the
-    // process by the same signal.
+    // The handler was reset to the default on entry and the signal is
+    // blocked until the handler returns; then it ends the process.
     raise(sig);
 }
 
-void set_handler(int sig, void (*handler)(int), int flags)
+// Installs handler for sig, unless sig was ignored when PAUSE started: what
+// the caller ignores (nohup, a shell without job control), PAUSE ignores too.
+void catch_signal(int sig, void (*handler)(int), int flags)
 {
+    struct sigaction old_action {};
+    if (sigaction(sig, nullptr, &old_action) != 0 || old_action.sa_handler == SIG_IGN) {
+        return;
+    }
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
@@ -86,41 +98,90 @@ void set_handler(int sig, void (*handler)(int), int flags)
     sigaction(sig, &action, nullptr);
 }
 
+void set_default(int sig)
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, nullptr);
+}
+
+extern "C" void on_continue(int /*sig*/)
+{
+    continued = 1;
+}
+
 // Ctrl-Z: the shell gets the terminal back as it was; once the wait goes on,
 // it takes the key at once again, whatever the shell left the terminal as.
-extern "C" void on_stop(int /*sig*/)
+extern "C" void on_stop(int sig)
 {
     const int saved_errno = errno;
     const bool was_waiting = settings_changed != 0;
     restore_terminal();
 
-    set_handler(SIGTSTP, SIG_DFL, 0);
+    set_default(sig);
     sigset_t stop;
     sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
+    sigaddset(&stop, sig);
+    continued = 0;
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    raise(SIGTSTP); // stopped here until continued
+    // Stopped here until continued; or at once back, when the kernel discards
+    // the stop because no shell could ever continue it (an orphaned process
+    // group, as with a terminal whose only process is `sh -c sinyal`).
+    raise(sig);
     // cppcheck-suppress unreachableCode ; raise() returns once the process goes on
-    set_handler(SIGTSTP, on_stop, 0);
+    sigprocmask(SIG_BLOCK, &stop, nullptr);
+    catch_signal(sig, on_stop, 0);
 
     if (was_waiting) {
         settings_changed = 1;
         tcsetattr(STDIN_FILENO, TCSANOW, &waiting_settings);
-        write_all(STDOUT_FILENO, prompt);
+        if (continued != 0) {
+            write_all(STDOUT_FILENO, prompt); // the shell's output came in between
+        }
     }
     errno = saved_errno;
 }
 
+// Every signal whose default action ends the process and that can be caught
+// (SIGKILL cannot be), but the real-time ones. The stop signals are Ctrl-Z's;
+// the rest do nothing by default.
+constexpr std::initializer_list<int> ending_signals = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#if defined(SIGPOLL) && defined(__linux__) // elsewhere SIGIO does nothing by default
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
+
 void catch_signals()
 {
-    for (const int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
-        set_handler(sig, on_signal, static_cast<int>(SA_RESETHAND));
+    for (const int sig : ending_signals) {
+        catch_signal(sig, on_signal, static_cast<int>(SA_RESETHAND));
     }
-    set_handler(SIGTSTP, on_stop, 0);
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+        catch_signal(sig, on_signal, static_cast<int>(SA_RESETHAND));
+    }
+#endif
+    catch_signal(SIGCONT, on_continue, static_cast<int>(SA_RESTART));
+    catch_signal(SIGTSTP, on_stop, 0);
 }
 
 enum class Read { byte, end, error };
 
+// Reads one byte, waiting for it also when standard input was opened
+// non-blocking: its file status flags are shared with whoever else has it
+// open, so they stay as they are.
 Read read_byte(unsigned char& byte)
 {
     for (;;) {
@@ -128,7 +189,12 @@ Read read_byte(unsigned char& byte)
         if (n >= 0) {
             return n == 1 ? Read::byte : Read::end;
         }
-        if (errno != EINTR) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd input{STDIN_FILENO, POLLIN, 0};
+            if (poll(&input, 1, -1) < 0 && errno != EINTR) {
+                return Read::error;
+            }
+        } else if (errno != EINTR) {
             return Read::error;
         }
     }
@@ -145,42 +211,62 @@ bool next_byte_of_key(unsigned char& byte)
     return ready > 0 && read_byte(byte) == Read::byte;
 }
 
-// Takes the bytes that follow the first one of a key, so that none of them
-// is left behind for whatever reads the terminal next.
-void consume_rest_of_key(unsigned char first)
+// The continuation bytes of the UTF-8 character that lead starts.
+void take_rest_of_character(unsigned char lead)
 {
-    unsigned char byte = 0;
-    if (first == escape) {
-        if (!next_byte_of_key(byte)) {
-            return; // the Esc key alone
-        }
-        if (byte == '[') {
-            // CSI: parameter and intermediate bytes up to a final byte. The
-            // Linux console's F1 to F5 add a second '[' before theirs.
-            bool first_after_csi = true;
-            while (next_byte_of_key(byte)) {
-                const bool linux_console_fkey = first_after_csi && byte == '[';
-                first_after_csi = false;
-                if (!linux_console_fkey && byte >= csi_final_first && byte <= csi_final_last) {
-                    break;
-                }
-            }
-        } else if (byte == 'O') {
-            next_byte_of_key(byte); // SS3: F1 to F4 and the keypad
-        }
-        return; // otherwise Alt with a key: Esc and that key
-    }
-
     int continuation = 0;
-    if (first >= utf8_four_bytes) {
+    if (lead >= utf8_four_bytes) {
         continuation = 3;
-    } else if (first >= utf8_three_bytes) {
+    } else if (lead >= utf8_three_bytes) {
         continuation = 2;
-    } else if (first >= utf8_two_bytes) {
+    } else if (lead >= utf8_two_bytes) {
         continuation = 1;
     }
+    unsigned char byte = 0;
     while (continuation-- > 0 && next_byte_of_key(byte)) {
     }
+}
+
+// The rest of a CSI or SS3 sequence: parameter and intermediate bytes up to
+// the final byte. The Linux console's F1 to F5 put a second '[' first.
+void take_rest_of_sequence(unsigned char introducer)
+{
+    unsigned char byte = 0;
+    bool first = true;
+    while (next_byte_of_key(byte)) {
+        const bool linux_console_fkey = first && introducer == csi_introducer && byte == '[';
+        first = false;
+        if (linux_console_fkey || (byte >= parameter_first && byte <= parameter_last)) {
+            continue;
+        }
+        return; // the final byte (or one no sequence has, which ends it too)
+    }
+}
+
+// Takes the bytes that follow the first one of a key, so that none of them
+// is left behind for whatever reads the terminal next, and none of the next
+// key is taken. A key is one of:
+//   a character, in UTF-8;
+//   Esc alone, when nothing follows it within the key gap;
+//   Esc and a CSI ("Esc [") or SS3 ("Esc O") sequence: arrows, F-keys;
+//   Esc and another key, as Alt sends it: Alt+x, Alt+é, Alt+Up ("Esc Esc [ A").
+// A character of several code points (an emoji with a modifier, a flag, a
+// letter with a combining mark) is several characters here: its later code
+// points are left. Telling them apart would mean reading ahead, which would
+// take keys typed ahead too.
+void take_rest_of_key(unsigned char first)
+{
+    unsigned char byte = first;
+    while (byte == escape) {
+        if (!next_byte_of_key(byte)) {
+            return; // Esc alone
+        }
+        if (byte == csi_introducer || byte == ss3_introducer) {
+            take_rest_of_sequence(byte);
+            return;
+        }
+    }
+    take_rest_of_character(byte);
 }
 
 // What went wrong, if anything, and the errno it came with.
@@ -209,12 +295,13 @@ Failure wait_for_key_on_terminal()
 
     // The prompt comes only once a key would not be echoed.
     write_all(STDOUT_FILENO, prompt);
+    prompt_shown = 1;
 
     unsigned char first = 0;
     const Read result = read_byte(first);
     const Failure failure{result == Read::error ? "read error" : nullptr, errno};
     if (result == Read::byte) {
-        consume_rest_of_key(first);
+        take_rest_of_key(first);
     }
     restore_terminal();
     return failure;

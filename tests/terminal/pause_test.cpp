@@ -86,24 +86,68 @@ TEST_P(OneKey, EndsTheWaitUnechoedAndLeavesNothingBehind)
     EXPECT_EQ(pty.unread_input(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, OneKey,
-                         testing::Values(Key{"letter", "x"}, Key{"enter", "\r"}, Key{"space", " "},
-                                         Key{"escape", "\x1b"}, Key{"up", "\x1b[A"},
-                                         Key{"f1_xterm", "\x1bOP"}, Key{"f5", "\x1b[15~"},
-                                         Key{"ctrl_up", "\x1b[1;5A"},
-                                         Key{"f1_linux_console", "\x1b[[A"}, Key{"alt_x", "\x1bx"},
-                                         Key{"two_byte_utf8", "\xc3\xa9"},
-                                         Key{"four_byte_utf8", "\xf0\x9f\x98\x80"}),
-                         name_of<Key>);
+INSTANTIATE_TEST_SUITE_P(
+    Keys, OneKey,
+    testing::Values(Key{"letter", "x"}, Key{"enter", "\r"}, Key{"space", " "},
+                    Key{"escape", "\x1b"}, Key{"up", "\x1b[A"}, Key{"f1_xterm", "\x1bOP"},
+                    Key{"shift_f1_ss3", "\x1bO2P"}, Key{"f5", "\x1b[15~"},
+                    Key{"ctrl_up", "\x1b[1;5A"}, Key{"f1_linux_console", "\x1b[[A"},
+                    Key{"alt_x", "\x1bx"}, Key{"alt_e_acute", "\x1b\xc3\xa9"},
+                    Key{"alt_euro", "\x1b\xe2\x82\xac"}, Key{"alt_up", "\x1b\x1b[A"},
+                    Key{"alt_f1_ss3", "\x1b\x1bOP"}, Key{"alt_escape", "\x1b\x1b"},
+                    Key{"two_byte_utf8", "\xc3\xa9"}, Key{"three_byte_utf8", "\xe2\x82\xac"},
+                    Key{"four_byte_utf8", "\xf0\x9f\x98\x80"}),
+    name_of<Key>);
 
-TEST(OneKey, IsOnlyOneKey)
+// A key and what was typed after it, all in one write: the key is taken
+// whole, and not one byte of what follows.
+struct TypedAhead {
+    const char* name;
+    std::string bytes;
+    std::string left;
+};
+
+class KeyThenMore : public testing::TestWithParam<TypedAhead> {};
+
+TEST_P(KeyThenMore, TakesTheFirstKeyOnly)
 {
     Pty pty({PAUSE_PATH}, path_with_bin());
     ASSERT_TRUE(pty.read_until(prompt));
-    pty.send("\x1b[Ayz");
+    pty.send(GetParam().bytes);
     const int status = pty.wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
-    EXPECT_EQ(pty.unread_input(), "yz") << "keys typed after the first belong to the shell";
+    EXPECT_EQ(pty.unread_input(), GetParam().left)
+        << "keys typed after the first belong to the shell";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyThenMore,
+                         testing::Values(TypedAhead{"up_then_letters", "\x1b[Ayz", "yz"},
+                                         TypedAhead{"shift_f1_ss3_then_letter", "\x1bO2Pq", "q"},
+                                         TypedAhead{"alt_up_then_up", "\x1b\x1b[A\x1b[A", "\x1b[A"},
+                                         TypedAhead{"alt_e_acute_then_command",
+                                                    "\x1b\xc3\xa9"
+                                                    "echo",
+                                                    "echo"},
+                                         TypedAhead{"utf8_then_utf8", "\xc3\xa9\xc3\xa9",
+                                                    "\xc3\xa9"},
+                                         TypedAhead{"letter_then_escape", "x\x1b", "\x1b"}),
+                         name_of<TypedAhead>);
+
+// Some programs leave their terminal non-blocking when they end.
+TEST(OneKey, NonBlockingTerminalWaitsAndKeepsItsFlags)
+{
+    Pty pty({PAUSE_PATH}, path_with_bin(), Pty::Session::leader, Pty::Blocking::no);
+    ASSERT_TRUE(pty.read_until(prompt));
+    EXPECT_FALSE(pty.read_until("\n", 300)) << "PAUSE did not wait";
+    EXPECT_FALSE(pty.has_ended());
+
+    pty.send("k");
+    const int status = pty.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
+    EXPECT_EQ(pty.output(), prompt + "\r\n");
+    EXPECT_NE(pty.status_flags() & O_NONBLOCK, 0) << "the terminal's file status flags changed";
+    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+    EXPECT_EQ(pty.unread_input(), "");
 }
 
 // --- a program's pause ---------------------------------------------------------
@@ -185,15 +229,25 @@ TEST_P(Signal, RestoresTheTerminalThenEndsByThatSignal)
     pty.signal(sig);
     const int status = pty.wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << describe_status(status);
+    // Under valgrind, what a process ended by a signal still holds is
+    // reported after that.
+    const std::string shown = std::getenv("FISIKA_TEST_LAUNCHER") != nullptr
+                                  ? pty.output().substr(0, prompt.size() + 2)
+                                  : pty.output();
+    EXPECT_EQ(shown, prompt + "\r\n") << "the prompt's line is ended";
     EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Signal,
-                         testing::Values(NamedSignal{"SIGINT", SIGINT},
-                                         NamedSignal{"SIGQUIT", SIGQUIT},
-                                         NamedSignal{"SIGTERM", SIGTERM},
-                                         NamedSignal{"SIGHUP", SIGHUP}),
-                         name_of<NamedSignal>);
+INSTANTIATE_TEST_SUITE_P(
+    Signals, Signal,
+    testing::Values(NamedSignal{"SIGINT", SIGINT}, NamedSignal{"SIGQUIT", SIGQUIT},
+                    NamedSignal{"SIGTERM", SIGTERM}, NamedSignal{"SIGHUP", SIGHUP},
+                    NamedSignal{"SIGUSR1", SIGUSR1}, NamedSignal{"SIGUSR2", SIGUSR2},
+                    NamedSignal{"SIGALRM", SIGALRM}, NamedSignal{"SIGPIPE", SIGPIPE},
+                    NamedSignal{"SIGVTALRM", SIGVTALRM}, NamedSignal{"SIGPROF", SIGPROF},
+                    NamedSignal{"SIGXCPU", SIGXCPU}, NamedSignal{"SIGXFSZ", SIGXFSZ},
+                    NamedSignal{"SIGABRT", SIGABRT}, NamedSignal{"SIGRTMIN", SIGRTMIN}),
+    name_of<NamedSignal>);
 
 // --- stopped and continued -------------------------------------------------------
 
@@ -221,6 +275,26 @@ TEST(Stop, GivesTheTerminalBackAndTakesOneKeyAfterwards)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
     EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
     EXPECT_EQ(pty.unread_input(), "");
+}
+
+// Without job control (the command leads its session, so its process group
+// is orphaned) the kernel discards Ctrl-Z: the wait simply goes on.
+TEST(Stop, DiscardedByTheKernelChangesNothing)
+{
+    Pty pty({PAUSE_PATH}, path_with_bin());
+    ASSERT_TRUE(pty.read_until(prompt));
+
+    pty.send("\x1a"); // Ctrl-Z
+    EXPECT_FALSE(pty.read_until(prompt, 500)) << "the prompt came again on the same line";
+    const termios waiting = pty.attributes();
+    EXPECT_EQ(waiting.c_lflag & static_cast<tcflag_t>(ICANON | ECHO), 0U)
+        << "the key would wait for Enter or be echoed";
+
+    pty.send("k");
+    const int status = pty.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
+    EXPECT_EQ(pty.output(), prompt + "\r\n");
+    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
 }
 
 // --- no terminal ---------------------------------------------------------------

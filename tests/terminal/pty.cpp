@@ -65,13 +65,19 @@ std::runtime_error system_error(const char* what)
 
 } // namespace
 
-Pty::Pty(const std::vector<std::string>& argv, const std::string& path, Session session)
+Pty::Pty(const std::vector<std::string>& argv, const std::string& path, Session session,
+         Blocking blocking)
 {
     if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
         throw system_error("openpty");
     }
     if (tcgetattr(slave_, &at_start_) != 0) {
         throw system_error("tcgetattr");
+    }
+    // Set here, it holds for the command too: fork shares the open file.
+    if (blocking == Blocking::no &&
+        fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK) != 0) {
+        throw system_error("fcntl");
     }
     pid_ = fork();
     if (pid_ < 0) {
@@ -182,6 +188,11 @@ termios Pty::attributes() const
         throw system_error("tcgetattr");
     }
     return now;
+}
+
+int Pty::status_flags() const
+{
+    return fcntl(slave_, F_GETFL);
 }
 
 std::string Pty::unread_input()

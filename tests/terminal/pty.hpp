@@ -17,11 +17,13 @@ public:
     // terminal back when the job stops, writes "[stopped]" and a newline,
     // then continues the job in the foreground on the next byte typed.
     enum class Session { leader, job };
+    // Whether the terminal is opened non-blocking, as some programs leave it.
+    enum class Blocking { yes, no };
 
     // Starts argv in a new session whose controlling terminal is the slave
     // side, with PATH set to path.
     Pty(const std::vector<std::string>& argv, const std::string& path,
-        Session session = Session::leader);
+        Session session = Session::leader, Blocking blocking = Blocking::yes);
     ~Pty();
     Pty(const Pty&) = delete;
     Pty& operator=(const Pty&) = delete;
@@ -40,6 +42,8 @@ public:
     [[nodiscard]] std::string output() const { return output_; }
     [[nodiscard]] termios attributes() const;
     [[nodiscard]] termios attributes_at_start() const { return at_start_; }
+    // The file status flags (O_NONBLOCK, say) of the terminal the command got.
+    [[nodiscard]] int status_flags() const;
     // Input typed on the terminal that nobody has read; call after wait().
     std::string unread_input();
 
