@@ -24,7 +24,9 @@ set(CPACK_VERBATIM_VARIABLES ON)
 if(WIN32)
   # Line ends as Windows' own tools expect them.
   configure_file(packaging/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
-  install(FILES "${PROJECT_BINARY_DIR}/README.txt" DESTINATION .)
+  configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES "${PROJECT_BINARY_DIR}/README.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt"
+    DESTINATION .)
   set(CPACK_GENERATOR ZIP)
 else()
   set(CPACK_GENERATOR TGZ DEB)

@@ -42,9 +42,20 @@ if(FISIKA_STATIC_RUNTIME)
   endif()
 endif()
 
-# add_fisika_program(<name> <source>...): one installed console program.
+# The copyright line of LICENSE, for what names the holder.
+file(STRINGS "${PROJECT_SOURCE_DIR}/LICENSE" FISIKA_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+
+# add_fisika_program(<name> DESCRIPTION <text> SOURCES <source>...): one
+# installed console program. On Windows it carries a version resource that
+# names the product, the program and the version.
 function(add_fisika_program name)
-  add_executable(${name} ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DESCRIPTION" "SOURCES")
+  add_executable(${name} ${arg_SOURCES})
+  if(WIN32)
+    set(description "${arg_DESCRIPTION}")
+    configure_file("${PROJECT_SOURCE_DIR}/cmake/version.rc.in" "${name}.rc" @ONLY)
+    target_sources(${name} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/${name}.rc")
+  endif()
   target_link_libraries(${name} PRIVATE fisika::options)
   install(TARGETS ${name} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 endfunction()

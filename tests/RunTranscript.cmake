@@ -2,7 +2,8 @@
 # golden transcript.
 #
 #   cmake -DGOLDEN=<file> -DPAUSE_WRITES=<what> -DSTDIN=<file> -DWORK=<dir>
-#         [-DSTDERR=empty|any] [-DLINE_END=LF|CRLF] -P RunTranscript.cmake
+#         [-DINTERPRETER_PROMPT=<text>] [-DSTDERR=empty|any] [-DLINE_END=LF|CRLF]
+#         -P RunTranscript.cmake
 #         -- <command> [<arg>...]
 #
 # The golden file holds the whole transcript of a run whose PAUSE writes the
@@ -11,7 +12,8 @@
 #   marker    the marker line itself
 #   nothing   nothing at all (no PAUSE was found)
 #   prompt    the stand-in's prompt, ended by a newline
-#   anything  whatever it likes (the command interpreter's own)
+#   interpreter  what the command interpreter's own pause writes: it is its
+#             own, but it must not be empty and must hold INTERPRETER_PROMPT
 # Every line end of the golden file is written as LINE_END. The command's exit
 # status must be 0. WORK is a folder of this run's own for what it captures.
 
@@ -65,8 +67,12 @@ elseif(PAUSE_WRITES STREQUAL "nothing")
   set(pause_output "")
 elseif(PAUSE_WRITES STREQUAL "prompt")
   set(pause_output "${prompt}")
-elseif(NOT PAUSE_WRITES STREQUAL "anything")
-  message(FATAL_ERROR "PAUSE_WRITES must be marker, nothing, prompt or anything")
+elseif(PAUSE_WRITES STREQUAL "interpreter")
+  if(NOT INTERPRETER_PROMPT)
+    message(FATAL_ERROR "INTERPRETER_PROMPT is not set")
+  endif()
+else()
+  message(FATAL_ERROR "PAUSE_WRITES must be marker, nothing, prompt or interpreter")
 endif()
 
 if(LINE_END STREQUAL "CRLF")
@@ -126,25 +132,33 @@ if(NOT status STREQUAL "0")
   list(APPEND failures "exit status is '${status}', not 0")
 endif()
 
-if(PAUSE_WRITES STREQUAL "anything")
-  # Before and after must stand exactly at the start and at the end.
+if(PAUSE_WRITES STREQUAL "interpreter")
+  # Before and after must stand exactly at the start and at the end, and
+  # between them the interpreter's prompt.
   to_hex("${before}" before_hex)
   to_hex("${after}" after_hex)
+  to_hex("${INTERPRETER_PROMPT}" prompt_hex)
   string(LENGTH "${actual_hex}" actual_length)
   string(LENGTH "${before_hex}" before_length)
   string(LENGTH "${after_hex}" after_length)
-  math(EXPR both_length "${before_length} + ${after_length}")
-  if(actual_length LESS both_length)
+  math(EXPR middle_length "${actual_length} - ${before_length} - ${after_length}")
+  if(middle_length LESS 0)
     list(APPEND failures "standard output is shorter than the transcript")
   else()
     string(SUBSTRING "${actual_hex}" 0 ${before_length} actual_start)
+    string(SUBSTRING "${actual_hex}" ${before_length} ${middle_length} actual_middle)
     math(EXPR end_start "${actual_length} - ${after_length}")
     string(SUBSTRING "${actual_hex}" ${end_start} -1 actual_end)
     if(NOT actual_start STREQUAL before_hex OR NOT actual_end STREQUAL after_hex)
       list(APPEND failures "standard output does not start and end as the transcript")
     endif()
+    # Hex digits pair up, so a match must start at an even offset.
+    string(REGEX MATCH "^(..)*${prompt_hex}" prompt_found "${actual_middle}")
+    if(NOT prompt_found)
+      list(APPEND failures "no '${INTERPRETER_PROMPT}' from the pause between lines 10 and 12")
+    endif()
   endif()
-  set(expected "${before}<anything the pause writes>${after}")
+  set(expected "${before}<the pause's ${INTERPRETER_PROMPT}...>${after}")
 else()
   set(expected "${before}${pause_output}${after}")
   to_hex("${expected}" expected_hex)

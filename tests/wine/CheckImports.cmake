@@ -1,5 +1,6 @@
-# Checks that a Windows executable is for i386 and stands alone on a stock
-# Windows: every DLL it imports is one that Windows itself ships.
+# Checks that a Windows executable is an i386 console program that stands
+# alone on a stock Windows: every DLL it imports is one that Windows itself
+# ships.
 #   cmake -DOBJDUMP=<path> -DEXECUTABLE=<file> -P CheckImports.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -16,6 +17,14 @@ endif()
 
 if(NOT headers MATCHES "file format pei-i386")
   message(FATAL_ERROR "${EXECUTABLE} is not an i386 executable")
+endif()
+
+# A console program (subsystem 3) gets the console it was started from; a GUI
+# one (2) would get none, and a double-click would open no window for it.
+if(NOT headers MATCHES "\nSubsystem[ \t]+0*3[ \t]")
+  string(REGEX MATCH "\nSubsystem[^\n]*" subsystem "${headers}")
+  string(STRIP "${subsystem}" subsystem)
+  message(FATAL_ERROR "${EXECUTABLE} is not a console program: ${subsystem}")
 endif()
 
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
