@@ -14,7 +14,18 @@ target_compile_options(fisika_options INTERFACE
   $<$<CXX_COMPILER_ID:MSVC>:/W4 /permissive->
   # Debug information valgrind can read: before 3.20 it cannot read the
   # DWARF 5 that clang writes by default.
-  $<$<CXX_COMPILER_ID:Clang>:-gdwarf-4>)
+  $<$<CXX_COMPILER_ID:Clang>:-gdwarf-4>
+  # No build folder's path in what is built, so that the same sources give
+  # the same bytes (and build-id) wherever they are built. The build folder
+  # may lie inside the sources; the later option wins.
+  $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:
+    -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+    -ffile-prefix-map=${PROJECT_BINARY_DIR}=.>)
+
+# MinGW-w64 stamps each executable with the time of its link.
+if(MINGW)
+  target_link_options(fisika_options INTERFACE -Wl,--no-insert-timestamp)
+endif()
 
 if(FISIKA_SANITIZERS)
   if(FISIKA_STATIC_RUNTIME)
@@ -57,5 +68,5 @@ function(add_fisika_program name)
     target_sources(${name} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/${name}.rc")
   endif()
   target_link_libraries(${name} PRIVATE fisika::options)
-  install(TARGETS ${name} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+  install(TARGETS ${name} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT programs)
 endfunction()

@@ -40,6 +40,17 @@ if(NOT count EQUAL 1)
   message(FATAL_ERROR "expected one .${extension} in ${WORK}/out, found: ${package}")
 endif()
 
+# The checksum beside it, as sha256sum -c reads it.
+get_filename_component(package_name "${package}" NAME)
+file(SHA256 "${package}" sha256)
+if(NOT EXISTS "${package}.sha256")
+  message(FATAL_ERROR "no checksum beside ${package}")
+endif()
+file(READ "${package}.sha256" checksum_line)
+if(NOT checksum_line STREQUAL "${sha256}  ${package_name}\n")
+  message(FATAL_ERROR "${package}.sha256 is '${checksum_line}', not the package's SHA-256")
+endif()
+
 if(GENERATOR STREQUAL "DEB")
   execute_process(COMMAND dpkg-deb -x "${package}" "${WORK}/root" RESULT_VARIABLE status)
 else()

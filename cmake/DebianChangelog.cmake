@@ -1,0 +1,66 @@
+# debian_changelog(<markdown> <output> <maintainer>): writes the Debian
+# changelog that <markdown> (CHANGELOG.md) tells, so that the two never
+# disagree. Each release there is a heading "## <version> (<yyyy-mm-dd>)"
+# followed by items "- ...", continued on lines indented by two spaces.
+# Sets FISIKA_CHANGELOG_VERSION to the newest release's version.
+
+# Day of the week of a date, as Debian's changelog writes it (Sakamoto's
+# method).
+function(fisika_weekday year month day out)
+  set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+  math(EXPR index "${month} - 1")
+  list(GET offsets ${index} offset)
+  if(month LESS 3)
+    math(EXPR year "${year} - 1")
+  endif()
+  math(EXPR weekday "(${year} + ${year} / 4 - ${year} / 100 + ${year} / 400 + ${offset} + ${day}) % 7")
+  set(names Sun Mon Tue Wed Thu Fri Sat)
+  list(GET names ${weekday} name)
+  set(${out} "${name}" PARENT_SCOPE)
+endfunction()
+
+function(debian_changelog markdown output maintainer)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  file(STRINGS "${markdown}" lines)
+  set(text "")
+  set(trailer "")
+  set(newest "")
+  foreach(line IN LISTS lines)
+    string(REPLACE "`" "" line "${line}")
+    if(line MATCHES "^## ([0-9][^ ]*) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
+      set(version "${CMAKE_MATCH_1}")
+      set(year "${CMAKE_MATCH_2}")
+      math(EXPR month "${CMAKE_MATCH_3}")
+      math(EXPR day "${CMAKE_MATCH_4}")
+      if(NOT newest)
+        set(newest "${version}")
+      endif()
+      fisika_weekday(${year} ${month} ${day} weekday)
+      math(EXPR month_index "${month} - 1")
+      list(GET months ${month_index} month_name)
+      string(APPEND text "${trailer}${PROJECT_NAME} (${version}) unstable; urgency=medium\n\n")
+      set(trailer "\n -- ${maintainer}  ${weekday}, ${CMAKE_MATCH_4} ${month_name} ${year} 00:00:00 +0000\n\n")
+    elseif(line MATCHES "^- (.*)$" AND newest)
+      string(APPEND text "  * ${CMAKE_MATCH_1}\n")
+    elseif(line MATCHES "^  (.*)$" AND newest)
+      string(APPEND text "    ${CMAKE_MATCH_1}\n")
+    elseif(newest AND NOT line STREQUAL "")
+      message(FATAL_ERROR "${markdown}: neither a release nor an item: '${line}'")
+    endif() # else the title, the introduction or a blank line
+  endforeach()
+  if(NOT newest)
+    message(FATAL_ERROR "${markdown} tells of no release")
+  endif()
+  string(REGEX REPLACE "\n\n$" "\n" trailer "${trailer}")
+  # Debian wants no change wider than 80 columns.
+  string(REPEAT "[^\n]" 81 too_wide)
+  string(REGEX MATCH "${too_wide}[^\n]*" too_long "${text}")
+  if(too_long)
+    message(FATAL_ERROR "${markdown}: a line too long for Debian's changelog: '${too_long}'")
+  endif()
+  # Rewritten only when it changes, so that nothing made of it is remade.
+  file(WRITE "${output}.new" "${text}${trailer}")
+  file(COPY_FILE "${output}.new" "${output}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${output}.new")
+  set(FISIKA_CHANGELOG_VERSION "${newest}" PARENT_SCOPE)
+endfunction()

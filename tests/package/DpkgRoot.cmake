@@ -1,0 +1,40 @@
+# Installs the .deb in DIR with dpkg into a scratch root of its own (never
+# into the machine's /usr), or purges it from there and checks that it left
+# no file behind.
+#   cmake -DDPKG=<path> -DDIR=<dir> -DROOT=<dir> -DMODE=install|purge
+#         -P DpkgRoot.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+set(admin "${ROOT}/var/lib/dpkg")
+# The dependencies are the machine's, not the scratch root's; the tests do
+# not run as root everywhere.
+set(dpkg "${DPKG}" "--root=${ROOT}" --log=/dev/null --force-not-root --force-depends)
+
+if(MODE STREQUAL "install")
+  file(GLOB package "${DIR}/*.deb")
+  list(LENGTH package count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "expected one .deb in ${DIR}, found: ${package}")
+  endif()
+  file(REMOVE_RECURSE "${ROOT}")
+  file(MAKE_DIRECTORY "${admin}/info" "${admin}/updates" "${admin}/triggers")
+  file(TOUCH "${admin}/status" "${admin}/available")
+  execute_process(COMMAND ${dpkg} --install "${package}" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "dpkg cannot install ${package} into ${ROOT}")
+  endif()
+elseif(MODE STREQUAL "purge")
+  execute_process(COMMAND ${dpkg} --purge fisika RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "dpkg cannot purge fisika from ${ROOT}")
+  endif()
+  file(GLOB_RECURSE left LIST_DIRECTORIES true RELATIVE "${ROOT}" "${ROOT}/*")
+  list(FILTER left EXCLUDE REGEX "^var(/lib(/dpkg(/.*)?)?)?$")
+  if(left)
+    list(JOIN left "\n  " left)
+    message(FATAL_ERROR "the purge left behind\n  ${left}")
+  endif()
+else()
+  message(FATAL_ERROR "MODE must be install or purge")
+endif()
