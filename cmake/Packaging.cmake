@@ -7,10 +7,6 @@
 # `documentation` (the license and the changelog as they are), and `debian`
 # (the same in the form Debian's policy wants, for the .deb only).
 
-# The one place the packages' maintainer is set.
-set(FISIKA_MAINTAINER "fisika maintainers <maintainers@users.noreply.c-seed-cc1ce737.example>"
-  CACHE STRING "Maintainer named in the packages")
-
 set(CPACK_PACKAGE_VENDOR "fisika")
 set(CPACK_PACKAGE_CONTACT "${FISIKA_MAINTAINER}")
 # Debian shows each line as it stands: no line wider than 80 columns.

@@ -6,6 +6,7 @@
 // terminal at most one byte is read.
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstring>
 #include <initializer_list>
@@ -16,9 +17,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace {
+#include "translation.hpp"
 
-constexpr std::string_view prompt = "Press any key to continue . . . ";
+namespace {
 
 // The bytes of one key (an escape sequence, a UTF-8 character) arrive
 // together; this is how long to wait for the next one.
@@ -34,8 +35,10 @@ constexpr unsigned char utf8_three_bytes = 0xE0;
 constexpr unsigned char utf8_four_bytes = 0xF0;
 
 // The terminal settings found at start, restored on every way out, and the
-// ones the wait sets. Globals, because the signal handlers need them too.
+// ones the wait sets; the prompt, in the user's language. Globals, because
+// the signal handlers need them too.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
+std::string_view prompt;
 termios saved_settings;
 termios waiting_settings;
 volatile sig_atomic_t settings_changed = 0;
@@ -269,7 +272,7 @@ void take_rest_of_key(unsigned char first)
     take_rest_of_character(byte);
 }
 
-// What went wrong, if anything, and the errno it came with.
+// What went wrong, if anything (untranslated), and the errno it came with.
 struct Failure {
     const char* what = nullptr;
     int error = 0;
@@ -278,7 +281,7 @@ struct Failure {
 Failure wait_for_key_on_terminal()
 {
     if (tcgetattr(STDIN_FILENO, &saved_settings) != 0) {
-        return {"cannot read the terminal settings", errno};
+        return {tr_later("cannot read the terminal settings"), errno};
     }
     waiting_settings = saved_settings;
     waiting_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -288,7 +291,7 @@ Failure wait_for_key_on_terminal()
     catch_signals();
     settings_changed = 1;
     if (tcsetattr(STDIN_FILENO, TCSANOW, &waiting_settings) != 0) {
-        const Failure failure{"cannot set the terminal", errno};
+        const Failure failure{tr_later("cannot set the terminal"), errno};
         restore_terminal();
         return failure;
     }
@@ -299,7 +302,7 @@ Failure wait_for_key_on_terminal()
 
     unsigned char first = 0;
     const Read result = read_byte(first);
-    const Failure failure{result == Read::error ? "read error" : nullptr, errno};
+    const Failure failure{result == Read::error ? tr_later("read error") : nullptr, errno};
     if (result == Read::byte) {
         take_rest_of_key(first);
     }
@@ -314,7 +317,7 @@ Failure wait_for_byte()
     write_all(STDOUT_FILENO, prompt);
     unsigned char byte = 0;
     if (read_byte(byte) == Read::error && errno != EBADF) {
-        return {"read error", errno};
+        return {tr_later("read error"), errno};
     }
     return {};
 }
@@ -323,11 +326,18 @@ Failure wait_for_byte()
 
 int main()
 {
+    // The user's language for the prompt and the error messages, and for
+    // the system's own error texts.
+    std::setlocale(LC_ALL, "");
+    use_translations();
+    // TRANSLATORS: the trailing space keeps the cursor off the dots.
+    prompt = tr("Press any key to continue . . . ");
+
     const Failure failure =
         isatty(STDIN_FILENO) != 0 ? wait_for_key_on_terminal() : wait_for_byte();
     write_all(STDOUT_FILENO, "\n");
     if (failure.what != nullptr) {
-        write_all(STDERR_FILENO, std::string("PAUSE: ") + failure.what + ": " +
+        write_all(STDERR_FILENO, std::string("PAUSE: ") + tr(failure.what) + ": " +
                                      std::strerror(failure.error) + "\n");
         return 1;
     }

@@ -2,7 +2,8 @@
 # golden transcript.
 #
 #   cmake -DGOLDEN=<file> -DPAUSE_WRITES=<what> -DSTDIN=<file> -DWORK=<dir>
-#         [-DINTERPRETER_PROMPT=<text>] [-DSTDERR=empty|any] [-DLINE_END=LF|CRLF]
+#         [-DSTAND_IN=<file>] [-DINTERPRETER_PROMPT=<text>]
+#         [-DSTDERR=empty|any] [-DLINE_END=LF|CRLF]
 #         -P RunTranscript.cmake
 #         -- <command> [<arg>...]
 #
@@ -11,7 +12,7 @@
 # in that line's place:
 #   marker    the marker line itself
 #   nothing   nothing at all (no PAUSE was found)
-#   prompt    the stand-in's prompt, ended by a newline
+#   prompt    the stand-in's line, as the file STAND_IN holds it
 #   interpreter  what the command interpreter's own pause writes: it is its
 #             own, but it must not be empty and must hold INTERPRETER_PROMPT
 # Every line end of the golden file is written as LINE_END. The command's exit
@@ -20,7 +21,6 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(marker "<PAUSE>\n")
-set(prompt "Press any key to continue . . . \n")
 
 foreach(var IN ITEMS GOLDEN PAUSE_WRITES STDIN WORK)
   if(NOT DEFINED ${var})
@@ -66,7 +66,10 @@ if(PAUSE_WRITES STREQUAL "marker")
 elseif(PAUSE_WRITES STREQUAL "nothing")
   set(pause_output "")
 elseif(PAUSE_WRITES STREQUAL "prompt")
-  set(pause_output "${prompt}")
+  if(NOT DEFINED STAND_IN)
+    message(FATAL_ERROR "STAND_IN is not set")
+  endif()
+  file(READ "${STAND_IN}" pause_output)
 elseif(PAUSE_WRITES STREQUAL "interpreter")
   if(NOT INTERPRETER_PROMPT)
     message(FATAL_ERROR "INTERPRETER_PROMPT is not set")

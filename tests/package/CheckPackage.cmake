@@ -3,10 +3,12 @@
 #
 #   cmake -DCPACK=<cpack> -DCPACK_CONFIG=<CPackConfig.cmake>
 #         -DGENERATOR=TGZ|DEB|ZIP -DFILES=<list> -DWORK=<dir>
-#         -DVERSION=<version> -DMAINTAINER=<maintainer> -P CheckPackage.cmake
+#         -DVERSION=<version> -DMAINTAINER=<maintainer> [-DTRANSLATED=ON|OFF]
+#         -P CheckPackage.cmake
 #
 # The list has one path a line, relative to the unpacked root, with
-# @CPACK_PACKAGE_FILE_NAME@ for the package's top folder.
+# @CPACK_PACKAGE_FILE_NAME@ for the package's top folder. Without TRANSLATED
+# the package holds no translation catalogs.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -66,6 +68,9 @@ file(READ "${FILES}" expected)
 string(CONFIGURE "${expected}" expected @ONLY)
 string(STRIP "${expected}" expected)
 string(REPLACE "\n" ";" expected "${expected}")
+if(NOT TRANSLATED)
+  list(FILTER expected EXCLUDE REGEX "/locale/")
+endif()
 list(SORT expected)
 file(GLOB_RECURSE actual LIST_DIRECTORIES false RELATIVE "${WORK}/root" "${WORK}/root/*")
 list(SORT actual)

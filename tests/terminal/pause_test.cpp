@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include <clocale>
+#include <filesystem>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -305,8 +308,10 @@ struct Result {
     std::string errors;
 };
 
-// Runs PAUSE with the given standard input, or a closed one for fd -1.
-Result run_without_terminal(int input_fd)
+// Runs PAUSE (or program) with the given standard input, or a closed one for
+// fd -1, and with the locale's variables as environment gives them.
+Result run_without_terminal(int input_fd, const std::vector<std::string>& environment = {},
+                            const std::string& program = PAUSE_PATH)
 {
     std::array<int, 2> out{};
     std::array<int, 2> err{};
@@ -326,7 +331,14 @@ Result run_without_terminal(int input_fd)
         for (const int fd : {out[0], out[1], err[0], err[1]}) {
             close(fd);
         }
-        exec_launched({PAUSE_PATH});
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) {
+            unsetenv(name);
+        }
+        for (const std::string& setting : environment) {
+            const auto equals = setting.find('=');
+            setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+        }
+        exec_launched({program});
     }
     close(out[1]);
     close(err[1]);
@@ -377,14 +389,15 @@ INSTANTIATE_TEST_SUITE_P(Inputs, NoTerminal,
                          name_of<Input>);
 
 // Runs PAUSE with standard input opened from path.
-Result run_with_input_from(const char* path, int flags)
+Result run_with_input_from(const char* path, int flags,
+                           const std::vector<std::string>& environment = {})
 {
     const int fd = open(path, flags);
     if (fd < 0) {
         ADD_FAILURE() << path << ": " << std::strerror(errno);
         return {};
     }
-    Result result = run_without_terminal(fd);
+    Result result = run_without_terminal(fd, environment);
     close(fd);
     return result;
 }
@@ -404,6 +417,87 @@ TEST(NoTerminal, ReadErrorEndsThePauseAndIsReported)
         << describe_status(result.status);
     EXPECT_EQ(result.output, prompt + "\n");
     EXPECT_EQ(result.errors.rfind("PAUSE: read error: ", 0), 0U) << result.errors;
+}
+
+// --- in the user's language ------------------------------------------------------
+
+const std::string indonesian_prompt = "Tekan sembarang tombol untuk melanjutkan . . . ";
+
+// The locales the cases name must be installed, or an Indonesian case would
+// see English and an English case could not tell why.
+void require_locales()
+{
+    for (const char* name : {"id_ID.UTF-8", "en_US.UTF-8"}) {
+        const locale_t installed = newlocale(LC_ALL_MASK, name, nullptr);
+        ASSERT_NE(installed, locale_t{}) << name << " is not installed; generate it with "
+                                         << "localedef (see HACKING.md)";
+        freelocale(installed);
+    }
+}
+
+struct Language {
+    const char* name;
+    std::vector<std::string> environment;
+    bool indonesian;
+};
+
+class InLanguage : public testing::TestWithParam<Language> {};
+
+TEST_P(InLanguage, FollowsGettextsRules)
+{
+    if (TRANSLATED == 0) {
+        GTEST_SKIP() << "PAUSE is built without gettext";
+    }
+    require_locales();
+    const Result result = run_with_input_from("/dev/null", O_RDONLY, GetParam().environment);
+    EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0)
+        << describe_status(result.status);
+    EXPECT_EQ(result.output, (GetParam().indonesian ? indonesian_prompt : prompt) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, InLanguage,
+    testing::Values(Language{"lang", {"LANG=id_ID.UTF-8"}, true},
+                    Language{"lc_all", {"LANG=en_US.UTF-8", "LC_ALL=id_ID.UTF-8"}, true},
+                    Language{"lc_messages", {"LANG=en_US.UTF-8", "LC_MESSAGES=id_ID.UTF-8"}, true},
+                    Language{"language", {"LANG=C.UTF-8", "LANGUAGE=id"}, true},
+                    Language{"language_fallback", {"LANG=en_US.UTF-8", "LANGUAGE=fr:id"}, true},
+                    Language{"lc_all_c_wins", {"LANG=id_ID.UTF-8", "LC_ALL=C"}, false},
+                    Language{"c_ignores_language", {"LANG=C", "LANGUAGE=id"}, false},
+                    Language{"c", {"LANG=C"}, false}, Language{"posix", {"LANG=POSIX"}, false},
+                    Language{"english", {"LANG=en_US.UTF-8"}, false},
+                    Language{"not_installed", {"LANG=xx_XX.UTF-8"}, false},
+                    Language{"nothing_set", {}, false}),
+    name_of<Language>);
+
+TEST(InLanguage, ErrorMessageToo)
+{
+    if (TRANSLATED == 0) {
+        GTEST_SKIP() << "PAUSE is built without gettext";
+    }
+    require_locales();
+    const Result result = run_with_input_from("/", O_RDONLY | O_DIRECTORY, {"LANG=id_ID.UTF-8"});
+    EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 1)
+        << describe_status(result.status);
+    EXPECT_EQ(result.errors.rfind("PAUSE: kesalahan membaca: ", 0), 0U) << result.errors;
+}
+
+// PAUSE finds its catalogs beside its own folder; a copy with none beside it
+// speaks English.
+TEST(InLanguage, EnglishWithoutCatalog)
+{
+    require_locales();
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("pause-alone-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const fs::path copy = folder / "PAUSE";
+    fs::copy_file(PAUSE_PATH, copy, fs::copy_options::overwrite_existing);
+
+    const int input = open("/dev/null", O_RDONLY);
+    const Result result = run_without_terminal(input, {"LANG=id_ID.UTF-8"}, copy.string());
+    close(input);
+    fs::remove_all(folder);
+    EXPECT_EQ(result.output, prompt + "\n");
 }
 
 } // namespace

@@ -92,6 +92,9 @@ Pty::Pty(const std::vector<std::string>& argv, const std::string& path, Session 
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
         setenv("PATH", path.c_str(), 1);
+        // What PAUSE writes is English, whatever the developer's locale.
+        unsetenv("LANGUAGE");
+        setenv("LC_ALL", "C", 1);
         if (session == Session::job) {
             run_as_job(argv);
         }

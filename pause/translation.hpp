@@ -1,0 +1,19 @@
+// PAUSE's messages in the user's language, through gettext: the locale's
+// LC_MESSAGES and the LANGUAGE list choose, as for every GNU program. Where
+// no catalog is found, or PAUSE is built without gettext, they stay English.
+
+#pragma once
+
+// Makes tr() find the catalogs installed beside PAUSE: share/locale next to
+// its bin folder, wherever that is. Call after setlocale().
+void use_translations();
+
+// The translation of message, or message itself.
+const char* tr(const char* message);
+
+// Marks a message for the catalog where it is written; tr() translates it
+// where it is shown.
+constexpr const char* tr_later(const char* message)
+{
+    return message;
+}

@@ -1,0 +1,1 @@
+Press any key to continue . . . 
