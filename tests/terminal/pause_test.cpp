@@ -57,6 +57,13 @@ std::string terminal_transcript(const std::string& program)
     return crlf;
 }
 
+// The terminal is set to take one key at once, without Enter and echo.
+void expect_waiting_for_one_key(const Pty& pty)
+{
+    EXPECT_EQ(pty.attributes().c_lflag & static_cast<tcflag_t>(ICANON | ECHO), 0U)
+        << "the key would wait for Enter or be echoed";
+}
+
 // Names a parameterized case after its parameter's name.
 template <class Param> std::string name_of(const testing::TestParamInfo<Param>& param_info)
 {
@@ -77,9 +84,7 @@ TEST_P(OneKey, EndsTheWaitUnechoedAndLeavesNothingBehind)
     Pty pty({PAUSE_PATH}, path_with_bin());
     ASSERT_TRUE(pty.read_until(prompt));
 
-    const termios waiting = pty.attributes();
-    EXPECT_EQ(waiting.c_lflag & static_cast<tcflag_t>(ICANON | ECHO), 0U)
-        << "the key would wait for Enter or be echoed";
+    expect_waiting_for_one_key(pty);
 
     pty.send(GetParam().bytes);
     const int status = pty.wait();
@@ -269,9 +274,7 @@ TEST(Stop, GivesTheTerminalBackAndTakesOneKeyAfterwards)
 
     pty.send("\n"); // the shell continues the job
     ASSERT_TRUE(pty.read_until(prompt)) << "the prompt comes again";
-    const termios waiting = pty.attributes();
-    EXPECT_EQ(waiting.c_lflag & static_cast<tcflag_t>(ICANON | ECHO), 0U)
-        << "the key would wait for Enter or be echoed";
+    expect_waiting_for_one_key(pty);
 
     pty.send("k");
     const int status = pty.wait();
@@ -289,9 +292,7 @@ TEST(Stop, DiscardedByTheKernelChangesNothing)
 
     pty.send("\x1a"); // Ctrl-Z
     EXPECT_FALSE(pty.read_until(prompt, 500)) << "the prompt came again on the same line";
-    const termios waiting = pty.attributes();
-    EXPECT_EQ(waiting.c_lflag & static_cast<tcflag_t>(ICANON | ECHO), 0U)
-        << "the key would wait for Enter or be echoed";
+    expect_waiting_for_one_key(pty);
 
     pty.send("k");
     const int status = pty.wait();
