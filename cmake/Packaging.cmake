@@ -3,7 +3,8 @@
 # summary come from project(). The same commit always gives the same bytes:
 # see packaging/CPackOptions.cmake.in for the time stamps.
 #
-# Install components: `programs` (the programs and their manual pages),
+# Install components: `programs` (the programs, their manual pages and
+# translations),
 # `documentation` (the license and the changelog as they are), and `debian`
 # (the same in the form Debian's policy wants, for the .deb only).
 
@@ -37,76 +38,15 @@ if(WIN32)
   install(FILES "${PROJECT_BINARY_DIR}/README.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt"
     DESTINATION . COMPONENT documentation)
   set(FISIKA_PACKAGE_GENERATORS ZIP)
-  set(CPACK_GENERATOR ZIP)
-  include(CPack)
-  return()
-endif()
-
-install(FILES LICENSE CHANGELOG.md DESTINATION "${CMAKE_INSTALL_DOCDIR}"
-  COMPONENT documentation)
-
-# The .deb is built as Debian builds its own packages, with the programs
-# linked to the shared runtime; a static build makes the portable .tar.gz.
-if(FISIKA_STATIC_RUNTIME)
+else()
+  install(FILES LICENSE CHANGELOG.md DESTINATION "${CMAKE_INSTALL_DOCDIR}"
+    COMPONENT documentation)
   set(FISIKA_PACKAGE_GENERATORS TGZ)
-else()
-  set(FISIKA_PACKAGE_GENERATORS TGZ DEB)
-endif()
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION science)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-
-# Debian's copyright file, in its machine-readable form: the license of
-# LICENSE, indented, with "." for each empty line.
-file(STRINGS LICENSE license_lines)
-set(license_text "")
-set(in_license FALSE)
-foreach(line IN LISTS license_lines)
-  if(line MATCHES "^Copyright ")
-    set(in_license TRUE)
-  elseif(in_license AND line STREQUAL "")
-    if(NOT license_text STREQUAL "")
-      string(APPEND license_text " .\n")
-    endif()
-  elseif(in_license)
-    string(APPEND license_text " ${line}\n")
+  # The .deb is built as Debian builds its own packages, with the programs
+  # linked to the shared runtime; a static build makes the portable .tar.gz.
+  if(NOT FISIKA_STATIC_RUNTIME)
+    include(cmake/DebianPackage.cmake)
   endif()
-endforeach()
-string(REGEX REPLACE "^Copyright \\(c\\) " "" copyright_holder "${FISIKA_COPYRIGHT}")
-set(debian_dir "${PROJECT_BINARY_DIR}/debian")
-file(CONFIGURE OUTPUT "${debian_dir}/copyright" CONTENT "\
-Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: ${PROJECT_NAME}
-Upstream-Contact: ${FISIKA_MAINTAINER}
-
-Files: *
-Copyright: ${copyright_holder}
-License: Expat
-${license_text}")
-
-include(cmake/DebianChangelog.cmake)
-debian_changelog("${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${debian_dir}/changelog"
-  "${FISIKA_MAINTAINER}")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS CHANGELOG.md LICENSE)
-if(NOT FISIKA_CHANGELOG_VERSION STREQUAL PROJECT_VERSION)
-  message(WARNING "CHANGELOG.md's newest release is ${FISIKA_CHANGELOG_VERSION}, "
-    "not ${PROJECT_VERSION}")
-endif()
-
-find_program(GZIP_EXECUTABLE gzip)
-if(GZIP_EXECUTABLE)
-  add_custom_command(OUTPUT "${debian_dir}/changelog.gz"
-    COMMAND "${GZIP_EXECUTABLE}" -9 -n -f -k changelog
-    DEPENDS "${debian_dir}/changelog"
-    WORKING_DIRECTORY "${debian_dir}"
-    COMMENT "Compressing the Debian changelog"
-    VERBATIM)
-  add_custom_target(debian-changelog ALL DEPENDS "${debian_dir}/changelog.gz")
-  install(FILES "${debian_dir}/copyright" "${debian_dir}/changelog.gz"
-    DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT debian EXCLUDE_FROM_ALL)
-else()
-  message(STATUS ".deb left out: no gzip for its changelog")
-  list(REMOVE_ITEM FISIKA_PACKAGE_GENERATORS DEB)
 endif()
 
 # CPack's own variable is left set to the source package's generators.

@@ -1,3 +1,7 @@
+# The .deb: Debian's settings, and the copyright and changelog files that
+# Debian's policy wants, made from LICENSE and CHANGELOG.md so that they never
+# disagree. Adds DEB to FISIKA_PACKAGE_GENERATORS.
+
 # debian_changelog(<markdown> <output> <maintainer>): writes the Debian
 # changelog that <markdown> (CHANGELOG.md) tells, so that the two never
 # disagree. Each release there is a heading "## <version> (<yyyy-mm-dd>)"
@@ -64,3 +68,59 @@ function(debian_changelog markdown output maintainer)
   file(REMOVE "${output}.new")
   set(FISIKA_CHANGELOG_VERSION "${newest}" PARENT_SCOPE)
 endfunction()
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# The copyright file, in its machine-readable form: the license of LICENSE,
+# indented, with "." for each empty line.
+file(STRINGS LICENSE license_lines)
+set(license_text "")
+set(in_license FALSE)
+foreach(line IN LISTS license_lines)
+  if(line MATCHES "^Copyright ")
+    set(in_license TRUE)
+  elseif(in_license AND line STREQUAL "")
+    if(NOT license_text STREQUAL "")
+      string(APPEND license_text " .\n")
+    endif()
+  elseif(in_license)
+    string(APPEND license_text " ${line}\n")
+  endif()
+endforeach()
+string(REGEX REPLACE "^Copyright \\(c\\) " "" copyright_holder "${FISIKA_COPYRIGHT}")
+set(debian_dir "${PROJECT_BINARY_DIR}/debian")
+file(CONFIGURE OUTPUT "${debian_dir}/copyright" CONTENT "\
+Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: ${PROJECT_NAME}
+Upstream-Contact: ${FISIKA_MAINTAINER}
+
+Files: *
+Copyright: ${copyright_holder}
+License: Expat
+${license_text}")
+
+debian_changelog("${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${debian_dir}/changelog"
+  "${FISIKA_MAINTAINER}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS CHANGELOG.md LICENSE)
+if(NOT FISIKA_CHANGELOG_VERSION STREQUAL PROJECT_VERSION)
+  message(WARNING "CHANGELOG.md's newest release is ${FISIKA_CHANGELOG_VERSION}, "
+    "not ${PROJECT_VERSION}")
+endif()
+
+find_program(GZIP_EXECUTABLE gzip)
+if(NOT GZIP_EXECUTABLE)
+  message(STATUS ".deb left out: no gzip for its changelog")
+  return()
+endif()
+add_custom_command(OUTPUT "${debian_dir}/changelog.gz"
+  COMMAND "${GZIP_EXECUTABLE}" -9 -n -f -k changelog
+  DEPENDS "${debian_dir}/changelog"
+  WORKING_DIRECTORY "${debian_dir}"
+  COMMENT "Compressing the Debian changelog"
+  VERBATIM)
+add_custom_target(debian-changelog ALL DEPENDS "${debian_dir}/changelog.gz")
+install(FILES "${debian_dir}/copyright" "${debian_dir}/changelog.gz"
+  DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT debian EXCLUDE_FROM_ALL)
+list(APPEND FISIKA_PACKAGE_GENERATORS DEB)
