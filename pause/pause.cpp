@@ -86,14 +86,9 @@ extern "C" void on_signal(int sig)
     raise(sig);
 }
 
-// Installs handler for sig, unless sig was ignored when PAUSE started: what
-// the caller ignores (nohup, a shell without job control), PAUSE ignores too.
-void catch_signal(int sig, void (*handler)(int), int flags)
+// Async-signal-safe, for the signal handlers.
+void set_handler(int sig, void (*handler)(int), int flags)
 {
-    struct sigaction old_action {};
-    if (sigaction(sig, nullptr, &old_action) != 0 || old_action.sa_handler == SIG_IGN) {
-        return;
-    }
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
@@ -101,12 +96,14 @@ void catch_signal(int sig, void (*handler)(int), int flags)
     sigaction(sig, &action, nullptr);
 }
 
-void set_default(int sig)
+// Installs handler for sig, unless sig was ignored when PAUSE started: what
+// the caller ignores (nohup, a shell without job control), PAUSE ignores too.
+void catch_signal(int sig, void (*handler)(int), int flags)
 {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(sig, &action, nullptr);
+    struct sigaction old_action {};
+    if (sigaction(sig, nullptr, &old_action) == 0 && old_action.sa_handler != SIG_IGN) {
+        set_handler(sig, handler, flags);
+    }
 }
 
 extern "C" void on_continue(int /*sig*/)
@@ -122,7 +119,7 @@ extern "C" void on_stop(int sig)
     const bool was_waiting = settings_changed != 0;
     restore_terminal();
 
-    set_default(sig);
+    set_handler(sig, SIG_DFL, 0);
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, sig);
@@ -134,7 +131,7 @@ extern "C" void on_stop(int sig)
     raise(sig);
     // cppcheck-suppress unreachableCode ; raise() returns once the process goes on
     sigprocmask(SIG_BLOCK, &stop, nullptr);
-    catch_signal(sig, on_stop, 0);
+    set_handler(sig, on_stop, 0);
 
     if (was_waiting) {
         settings_changed = 1;

@@ -26,7 +26,28 @@
 
 namespace {
 
-const std::string prompt = "Press any key to continue . . . ";
+// A golden file, as its bytes.
+std::string golden(const std::string& name)
+{
+    std::ifstream file(std::string(GOLDEN_DIR) + "/" + name, std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+// The stand-in's prompt in a language, without the newline that ends its line.
+std::string prompt_in(const std::string& language)
+{
+    std::string line = golden("stand-in." + language);
+    if (line.empty() || line.back() != '\n') {
+        ADD_FAILURE() << "golden/stand-in." << language << " holds no line";
+        return line;
+    }
+    line.pop_back();
+    return line;
+}
+
+const std::string prompt = prompt_in("C");
 
 std::string path_with_bin()
 {
@@ -39,10 +60,7 @@ std::string path_with_bin()
 // end as the terminal writes it.
 std::string terminal_transcript(const std::string& program)
 {
-    std::ifstream file(std::string(GOLDEN_DIR) + "/" + program + ".stdout", std::ios::binary);
-    std::stringstream golden;
-    golden << file.rdbuf();
-    std::string text = golden.str();
+    std::string text = golden(program + ".stdout");
     const std::string marker = "<PAUSE>\n";
     const auto found = text.find(marker);
     if (found == std::string::npos) {
@@ -422,7 +440,7 @@ TEST(NoTerminal, ReadErrorEndsThePauseAndIsReported)
 
 // --- in the user's language ------------------------------------------------------
 
-const std::string indonesian_prompt = "Tekan sembarang tombol untuk melanjutkan . . . ";
+const std::string indonesian_prompt = prompt_in("id");
 
 // The locales the cases name must be installed, or an Indonesian case would
 // see English and an English case could not tell why.
