@@ -11,17 +11,20 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <iomanip>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,12 +36,70 @@ extern "C" char** environ;
 
 namespace {
 
-const std::string prompt = "Press any key to continue . . . ";
-
 [[noreturn]] void fail(const std::string& what, int error = errno)
 {
     std::cerr << "fisika_bench: " << what << ": " << std::generic_category().message(error) << '\n';
     std::exit(EXIT_FAILURE);
+}
+
+[[noreturn]] void fail_with(const std::string& message)
+{
+    std::cerr << "fisika_bench: " << message << '\n';
+    std::exit(EXIT_FAILURE);
+}
+
+// PAUSE's prompt, from the golden file the tests compare it with, without
+// the line end that follows it.
+std::string read_prompt()
+{
+    std::ifstream file(STAND_IN_GOLDEN, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    std::string line = content.str();
+    if (!file || line.empty() || line.back() != '\n') {
+        fail_with(std::string(STAND_IN_GOLDEN) + " holds no line");
+    }
+    line.pop_back();
+    return line;
+}
+
+// Reads fd into text until text holds needle. A run that ends its output
+// without it, or is still silent about it after the time out, is a PAUSE
+// that no longer writes that prompt: the benchmark stops rather than wait.
+void read_until(int fd, const std::string& needle, std::string& text, const std::string& who)
+{
+    using clock = std::chrono::steady_clock;
+    constexpr auto time_out = std::chrono::seconds(10);
+    const auto deadline = clock::now() + time_out;
+    std::array<char, BUFSIZ> buffer{};
+    while (text.find(needle) == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        pollfd output{fd, POLLIN, 0};
+        const int ready = left > 0 ? poll(&output, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready < 0) {
+            fail("poll");
+        }
+        const ssize_t n = ready > 0 ? read(fd, buffer.data(), buffer.size()) : 0;
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            fail("read");
+        }
+        if (n == 0) {
+            std::ostringstream message;
+            message << who << (ready == 0 ? " did not write" : " ended its output without")
+                    << " the prompt \"" << needle << "\" (see " << STAND_IN_GOLDEN
+                    << "); it wrote:\n"
+                    << text;
+            fail_with(message.str());
+        }
+        text.append(buffer.data(), static_cast<size_t>(n));
+    }
 }
 
 // Starts path with the given standard input and output.
@@ -100,7 +161,7 @@ long peak_kib(pid_t pid)
 // starts. It is read while the process waits in its pause, when all but its
 // last announcement is done: PAUSE holds it there until a byte comes on
 // standard input.
-long own_peak_kib(const std::string& path)
+long own_peak_kib(const std::string& path, const std::string& prompt)
 {
     std::array<int, 2> input{};
     std::array<int, 2> output{};
@@ -120,18 +181,14 @@ long own_peak_kib(const std::string& path)
     close(output[1]);
 
     std::string written;
-    std::array<char, BUFSIZ> buffer{};
-    ssize_t n = 0;
-    while (written.find(prompt) == std::string::npos &&
-           (n = read(output[0], buffer.data(), buffer.size())) > 0) {
-        written.append(buffer.data(), static_cast<size_t>(n));
-    }
+    read_until(output[0], prompt, written, path);
     const long peak = peak_kib(pid);
 
     if (write(input[1], "k", 1) != 1) {
         fail("write");
     }
     close(input[1]);
+    std::array<char, BUFSIZ> buffer{};
     while (read(output[0], buffer.data(), buffer.size()) > 0) {
     }
     close(output[0]);
@@ -152,7 +209,7 @@ struct Subject {
     std::string floor;
 };
 
-void bench(const Subject& subject, int runs)
+void bench(const Subject& subject, int runs, const std::string& prompt)
 {
     constexpr int warm_up_runs = 10;
     for (int i = 0; i < warm_up_runs; ++i) {
@@ -178,6 +235,8 @@ void bench(const Subject& subject, int runs)
         ratios.push_back(program / floor);
     }
 
+    const long program_peak = own_peak_kib(subject.program, prompt);
+    const long floor_peak = own_peak_kib(subject.floor, prompt);
     constexpr double microseconds = 1e6;
     constexpr int name_width = 10;
     constexpr int time_width = 8;
@@ -185,8 +244,8 @@ void bench(const Subject& subject, int runs)
               << std::setprecision(1) << std::setw(time_width)
               << median(program_times) * microseconds << " us, floor " << std::setw(time_width)
               << median(floor_times) * microseconds << " us: ratio " << std::setprecision(3)
-              << median(ratios) << "; peak memory " << own_peak_kib(subject.program)
-              << " KiB, floor " << own_peak_kib(subject.floor) << " KiB\n";
+              << median(ratios) << "; peak memory " << program_peak << " KiB, floor " << floor_peak
+              << " KiB\n";
 }
 
 int parse_runs(const std::vector<std::string>& args)
@@ -216,9 +275,13 @@ int main(int argc, char** argv)
     const char* path = std::getenv("PATH");
     const std::string bin_path = std::string(BIN_DIR) + ":" + (path != nullptr ? path : "");
     setenv("PATH", bin_path.c_str(), 1);
+    // PAUSE writes the prompt of the golden file in the C locale only.
+    setenv("LC_ALL", "C", 1);
+    unsetenv("LANGUAGE");
 
+    const std::string prompt = read_prompt();
     std::cout << "Median of " << runs << " runs each, against a static C floor:\n";
-    bench({"sinyal", BIN_DIR "/sinyal", FLOOR_DIR "/floor_sinyal"}, runs);
-    bench({"kecepatan", BIN_DIR "/kecepatan", FLOOR_DIR "/floor_kecepatan"}, runs);
+    bench({"sinyal", BIN_DIR "/sinyal", FLOOR_DIR "/floor_sinyal"}, runs, prompt);
+    bench({"kecepatan", BIN_DIR "/kecepatan", FLOOR_DIR "/floor_kecepatan"}, runs, prompt);
     return EXIT_SUCCESS;
 }

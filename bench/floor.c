@@ -5,15 +5,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#if defined(FLOOR_SINYAL)
-static const char before[] = "Jalan!\n\n10\n\n0.1\n\n10\n\nMati!\n\n";
-static const char after[] = "Mati!\n\n";
-#elif defined(FLOOR_KECEPATAN)
-static const char before[] = "Perhitungan dimulai!\n\n5\n\n9\n\n0.555556\n\nProgram Selesai!\n\n";
-static const char after[] = "Program Selesai!\n\n";
-#else
-#error "define FLOOR_SINYAL or FLOOR_KECEPATAN"
-#endif
+/* before and after: the program's transcript, from its golden file. */
+#include "floor_text.h"
 
 int main(void)
 {

@@ -2,14 +2,14 @@
 # would change, `cppcheck` on any cppcheck finding. clang-tidy runs as part of
 # the build in the lint preset (CMAKE_CXX_CLANG_TIDY).
 
-file(GLOB_RECURSE lint_sources CONFIGURE_DEPENDS
-  "${PROJECT_SOURCE_DIR}/sinyal/*.cpp"
-  "${PROJECT_SOURCE_DIR}/kecepatan/*.cpp"
-  "${PROJECT_SOURCE_DIR}/pause/*.cpp"
-  "${PROJECT_SOURCE_DIR}/tests/*.cpp"
-  "${PROJECT_SOURCE_DIR}/tests/*.hpp"
-  "${PROJECT_SOURCE_DIR}/bench/*.cpp"
-  "${PROJECT_SOURCE_DIR}/bench/*.c")
+# Every C and C++ source and header of the project's own folders.
+set(lint_patterns "")
+foreach(folder IN ITEMS sinyal kecepatan pause tests bench)
+  foreach(extension IN ITEMS c cpp h hpp)
+    list(APPEND lint_patterns "${PROJECT_SOURCE_DIR}/${folder}/*.${extension}")
+  endforeach()
+endforeach()
+file(GLOB_RECURSE lint_sources CONFIGURE_DEPENDS ${lint_patterns})
 
 find_program(CLANG_FORMAT_EXECUTABLE clang-format)
 if(CLANG_FORMAT_EXECUTABLE)

@@ -13,8 +13,9 @@ target_compile_options(fisika_options INTERFACE
     -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough>
   $<$<CXX_COMPILER_ID:MSVC>:/W4 /permissive->
   # Debug information valgrind can read: before 3.20 it cannot read the
-  # DWARF 5 that clang writes by default.
-  $<$<CXX_COMPILER_ID:Clang>:-gdwarf-4>
+  # DWARF 5 that clang writes by default. Only where the build type asks for
+  # debug information, since with clang the flag turns it on.
+  $<$<AND:$<CXX_COMPILER_ID:Clang>,$<CONFIG:Debug,RelWithDebInfo>>:-gdwarf-4>
   # No build folder's path in what is built, so that the same sources give
   # the same bytes (and build-id) wherever they are built. The build folder
   # may lie inside the sources; the later option wins.

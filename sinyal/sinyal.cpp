@@ -3,6 +3,9 @@
 // The constructor and the destructor announce themselves, so a run shows the
 // object of main coming into being once and ending twice: first the silent
 // copy handed to hitungTF, then, after the pause, the object itself.
+//
+// Every line ends with std::endl, which flushes: the lines must all be on the
+// console before the pause starts.
 
 #include <cstdlib>
 #include <iostream>

@@ -4,17 +4,12 @@
 #   cmake -DOBJDUMP=<path> -DEXECUTABLE=<file> -P CheckImports.cmake
 
 cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/ReadExecutable.cmake")
 
+require_variables(OBJDUMP EXECUTABLE)
 set(system_dlls kernel32.dll msvcrt.dll ntdll.dll user32.dll advapi32.dll)
 
-execute_process(
-  COMMAND "${OBJDUMP}" -p "${EXECUTABLE}"
-  OUTPUT_VARIABLE headers
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -p ${EXECUTABLE} failed: ${status}")
-endif()
-
+read_executable(headers "${OBJDUMP}" -p "${EXECUTABLE}")
 if(NOT headers MATCHES "file format pei-i386")
   message(FATAL_ERROR "${EXECUTABLE} is not an i386 executable")
 endif()

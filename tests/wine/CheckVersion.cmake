@@ -5,21 +5,11 @@
 #         -DPRODUCT=<name> -DVERSION=<x.y.z> -P CheckVersion.cmake
 
 cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/ReadExecutable.cmake")
 
-foreach(var IN ITEMS WINDRES EXECUTABLE PROGRAM PRODUCT VERSION)
-  if(NOT DEFINED ${var})
-    message(FATAL_ERROR "${var} is not set")
-  endif()
-endforeach()
+require_variables(WINDRES EXECUTABLE PROGRAM PRODUCT VERSION)
 
-execute_process(
-  COMMAND "${WINDRES}" --input "${EXECUTABLE}" --output-format rc
-  OUTPUT_VARIABLE resources
-  ERROR_VARIABLE errors
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${WINDRES} cannot read the resources of ${EXECUTABLE}: ${errors}")
-endif()
+read_executable(resources "${WINDRES}" --input "${EXECUTABLE}" --output-format rc)
 if(NOT resources MATCHES "VERSIONINFO")
   message(FATAL_ERROR "${EXECUTABLE} has no version resource")
 endif()

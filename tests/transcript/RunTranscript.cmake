@@ -20,7 +20,8 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-set(marker "<PAUSE>\n")
+include("${CMAKE_CURRENT_LIST_DIR}/Golden.cmake")
+set(marker "${golden_marker}")
 
 foreach(var IN ITEMS GOLDEN PAUSE_WRITES STDIN WORK)
   if(NOT DEFINED ${var})
@@ -49,17 +50,7 @@ if(NOT command)
   message(FATAL_ERROR "no command after --")
 endif()
 
-# The golden transcript, split at the marker line into what comes before the
-# pause and what comes after it.
-file(READ "${GOLDEN}" golden)
-string(FIND "${golden}" "${marker}" at)
-if(at EQUAL -1)
-  message(FATAL_ERROR "${GOLDEN} has no marker line")
-endif()
-string(SUBSTRING "${golden}" 0 ${at} before)
-string(LENGTH "${marker}" marker_length)
-math(EXPR after_start "${at} + ${marker_length}")
-string(SUBSTRING "${golden}" ${after_start} -1 after)
+read_golden("${GOLDEN}" before after)
 
 if(PAUSE_WRITES STREQUAL "marker")
   set(pause_output "${marker}")
