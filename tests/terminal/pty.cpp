@@ -180,8 +180,25 @@ int Pty::wait()
         }
         read_available(20);
     }
-    read_available(0);
+    read_rest_of_output();
     return status_;
+}
+
+// What the command wrote reaches the master side a moment later, on a busy
+// machine a long one. A mark written behind it on the same terminal comes
+// out after all of it.
+void Pty::read_rest_of_output()
+{
+    const std::string mark = "\x01end of output\x01";
+    if (write(slave_, mark.data(), mark.size()) != static_cast<ssize_t>(mark.size())) {
+        throw system_error("write to the terminal");
+    }
+    const auto searched = searched_;
+    if (!read_until(mark, 10000)) {
+        throw std::runtime_error("the terminal's output did not come to its end");
+    }
+    output_.erase(output_.size() - mark.size());
+    searched_ = std::min(searched, output_.size());
 }
 
 termios Pty::attributes() const

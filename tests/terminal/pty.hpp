@@ -49,6 +49,7 @@ public:
 
 private:
     void read_available(int timeout_ms);
+    void read_rest_of_output();
 
     int master_ = -1;
     int slave_ = -1;
