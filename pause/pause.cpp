@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -17,22 +19,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "key.hpp"
 #include "translation.hpp"
 
 namespace {
-
-// The bytes of one key (an escape sequence, a UTF-8 character) arrive
-// together; this is how long to wait for the next one.
-constexpr int key_gap_ms = 50;
-
-constexpr unsigned char escape = 0x1B;
-constexpr unsigned char csi_introducer = '[';
-constexpr unsigned char ss3_introducer = 'O';
-constexpr unsigned char parameter_first = 0x20; // intermediate and parameter bytes
-constexpr unsigned char parameter_last = 0x3F;
-constexpr unsigned char utf8_two_bytes = 0xC0; // lead bytes from here on start longer characters
-constexpr unsigned char utf8_three_bytes = 0xE0;
-constexpr unsigned char utf8_four_bytes = 0xF0;
 
 // The terminal settings found at start, restored on every way out, and the
 // ones the wait sets; the prompt, in the user's language. Globals, because
@@ -200,73 +190,64 @@ Read read_byte(unsigned char& byte)
     }
 }
 
+// The bytes of one key come in one write of the terminal (one packet over
+// ssh), so they are all there at once. The key gap is how long to wait for
+// the rest of a key that has begun: far longer than such bytes take to
+// come, too short for a person to notice after Esc, and well under the
+// 30 ms in which a held key repeats, so that each Esc of a held Esc is a key
+// of its own and what is typed after them stays. A slow serial line may
+// need longer: ESCDELAY, in milliseconds, sets it, as for curses programs.
+int key_gap_ms()
+{
+    constexpr int default_gap_ms = 10;
+    const char* setting = std::getenv("ESCDELAY");
+    if (setting == nullptr || *setting == '\0') {
+        return default_gap_ms;
+    }
+    char* end = nullptr;
+    const long gap = std::strtol(setting, &end, 10);
+    if (*end != '\0' || gap < 0 || gap > std::numeric_limits<int>::max()) {
+        return default_gap_ms;
+    }
+    return static_cast<int>(gap);
+}
+
 // Reads the next byte of the same key, if one comes within the key gap.
-bool next_byte_of_key(unsigned char& byte)
+bool next_byte_of_key(unsigned char& byte, int gap_ms)
 {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     int ready = 0;
     do {
-        ready = poll(&input, 1, key_gap_ms);
+        ready = poll(&input, 1, gap_ms);
     } while (ready < 0 && errno == EINTR);
     return ready > 0 && read_byte(byte) == Read::byte;
 }
 
-// The continuation bytes of the UTF-8 character that lead starts.
-void take_rest_of_character(unsigned char lead)
+// Reads one key press whole (see key.hpp), so that none of it is left for
+// whatever reads the terminal next, and none of the next key is taken: its
+// first byte whenever it comes, each further one while the key goes on and
+// the byte comes within the key gap. A report of the terminal's own (focus,
+// mouse) is no key press: it is read whole and dropped, and the wait goes on.
+Read read_key_press(std::string& key)
 {
-    int continuation = 0;
-    if (lead >= utf8_four_bytes) {
-        continuation = 3;
-    } else if (lead >= utf8_three_bytes) {
-        continuation = 2;
-    } else if (lead >= utf8_two_bytes) {
-        continuation = 1;
-    }
-    unsigned char byte = 0;
-    while (continuation-- > 0 && next_byte_of_key(byte)) {
-    }
-}
-
-// The rest of a CSI or SS3 sequence: parameter and intermediate bytes up to
-// the final byte. The Linux console's F1 to F5 put a second '[' first.
-void take_rest_of_sequence(unsigned char introducer)
-{
-    unsigned char byte = 0;
-    bool first = true;
-    while (next_byte_of_key(byte)) {
-        const bool linux_console_fkey = first && introducer == csi_introducer && byte == '[';
-        first = false;
-        if (linux_console_fkey || (byte >= parameter_first && byte <= parameter_last)) {
-            continue;
+    const Charset charset = charset_of_locale();
+    const int gap_ms = key_gap_ms();
+    for (;;) {
+        unsigned char byte = 0;
+        const Read result = read_byte(byte);
+        if (result != Read::byte) {
+            return result;
         }
-        return; // the final byte (or one no sequence has, which ends it too)
-    }
-}
-
-// Takes the bytes that follow the first one of a key, so that none of them
-// is left behind for whatever reads the terminal next, and none of the next
-// key is taken. A key is one of:
-//   a character, in UTF-8;
-//   Esc alone, when nothing follows it within the key gap;
-//   Esc and a CSI ("Esc [") or SS3 ("Esc O") sequence: arrows, F-keys;
-//   Esc and another key, as Alt sends it: Alt+x, Alt+é, Alt+Up ("Esc Esc [ A").
-// A character of several code points (an emoji with a modifier, a flag, a
-// letter with a combining mark) is several characters here: its later code
-// points are left. Telling them apart would mean reading ahead, which would
-// take keys typed ahead too.
-void take_rest_of_key(unsigned char first)
-{
-    unsigned char byte = first;
-    while (byte == escape) {
-        if (!next_byte_of_key(byte)) {
-            return; // Esc alone
+        key.assign(1, static_cast<char>(byte));
+        KeyState state = key_state(key, charset);
+        while (state == KeyState::incomplete && next_byte_of_key(byte, gap_ms)) {
+            key += static_cast<char>(byte);
+            state = key_state(key, charset);
         }
-        if (byte == csi_introducer || byte == ss3_introducer) {
-            take_rest_of_sequence(byte);
-            return;
+        if (state != KeyState::report) {
+            return Read::byte;
         }
     }
-    take_rest_of_character(byte);
 }
 
 // What went wrong, if anything (untranslated), and the errno it came with.
@@ -282,6 +263,8 @@ Failure wait_for_key_on_terminal()
     }
     waiting_settings = saved_settings;
     waiting_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    // Ctrl-S and Ctrl-Q are keys here, not the terminal's flow control.
+    waiting_settings.c_iflag &= ~static_cast<tcflag_t>(IXON);
     waiting_settings.c_cc[VMIN] = 1;
     waiting_settings.c_cc[VTIME] = 0;
 
@@ -297,12 +280,9 @@ Failure wait_for_key_on_terminal()
     write_all(STDOUT_FILENO, prompt);
     prompt_shown = 1;
 
-    unsigned char first = 0;
-    const Read result = read_byte(first);
+    std::string key;
+    const Read result = read_key_press(key);
     const Failure failure{result == Read::error ? tr_later("read error") : nullptr, errno};
-    if (result == Read::byte) {
-        take_rest_of_key(first);
-    }
     restore_terminal();
     return failure;
 }

@@ -3,17 +3,18 @@
 // never wait.
 
 #include "pty.hpp"
+#include "stand_in.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <clocale>
@@ -26,34 +27,7 @@
 
 namespace {
 
-// A golden file, as its bytes.
-std::string golden(const std::string& name)
-{
-    std::ifstream file(std::string(GOLDEN_DIR) + "/" + name, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
-// The stand-in's prompt in a language, without the newline that ends its line.
-std::string prompt_in(const std::string& language)
-{
-    std::string line = golden("stand-in." + language);
-    if (line.empty() || line.back() != '\n') {
-        ADD_FAILURE() << "golden/stand-in." << language << " holds no line";
-        return line;
-    }
-    line.pop_back();
-    return line;
-}
-
 const std::string prompt = prompt_in("C");
-
-std::string path_with_bin()
-{
-    const char* path = std::getenv("PATH");
-    return std::string(BIN_DIR) + ":" + (path != nullptr ? path : "/usr/bin:/bin");
-}
 
 // What a program writes to a terminal after its pause has taken a key: its
 // golden transcript with the stand-in's line in the pause's place, every line
@@ -80,6 +54,19 @@ void expect_waiting_for_one_key(const Pty& pty)
 {
     EXPECT_EQ(pty.attributes().c_lflag & static_cast<tcflag_t>(ICANON | ECHO), 0U)
         << "the key would wait for Enter or be echoed";
+}
+
+// The locales the cases name must be installed, or an Indonesian case would
+// see English and an English case could not tell why, and a key would be
+// read in the wrong character set.
+void require_locales()
+{
+    for (const char* name : {"id_ID.UTF-8", "en_US.UTF-8", "id_ID.ISO-8859-1", "ja_JP.EUC-JP"}) {
+        const locale_t installed = newlocale(LC_ALL_MASK, name, nullptr);
+        ASSERT_NE(installed, locale_t{}) << name << " is not installed; generate it with "
+                                         << "localedef (see HACKING.md)";
+        freelocale(installed);
+    }
 }
 
 // Names a parameterized case after its parameter's name.
@@ -122,42 +109,95 @@ INSTANTIATE_TEST_SUITE_P(
                     Key{"alt_euro", "\x1b\xe2\x82\xac"}, Key{"alt_up", "\x1b\x1b[A"},
                     Key{"alt_f1_ss3", "\x1b\x1bOP"}, Key{"alt_escape", "\x1b\x1b"},
                     Key{"two_byte_utf8", "\xc3\xa9"}, Key{"three_byte_utf8", "\xe2\x82\xac"},
-                    Key{"four_byte_utf8", "\xf0\x9f\x98\x80"}),
+                    Key{"four_byte_utf8", "\xf0\x9f\x98\x80"}, Key{"shift_insert_rxvt", "\x1b[2$"},
+                    Key{"ctrl_s", "\x13"}, Key{"ctrl_q", "\x11"}),
     name_of<Key>);
 
-// A key and what was typed after it, all in one write: the key is taken
-// whole, and not one byte of what follows.
+// A key and what was typed after it: the key is taken whole, and not one
+// byte of what follows, which stays for the shell that leads the session.
+// Most rows are one write; a held key writes again and again, a repeat
+// apart. ctype is the character set's locale, if not C; escdelay, if any,
+// sets ESCDELAY.
 struct TypedAhead {
     const char* name;
-    std::string bytes;
+    std::vector<std::string> writes;
     std::string left;
+    const char* ctype = nullptr;
+    const char* escdelay = nullptr;
 };
+
+// How often a terminal repeats a held key.
+constexpr std::chrono::milliseconds key_repeat{30};
 
 class KeyThenMore : public testing::TestWithParam<TypedAhead> {};
 
 TEST_P(KeyThenMore, TakesTheFirstKeyOnly)
 {
-    Pty pty({PAUSE_PATH}, path_with_bin());
+    const TypedAhead& row = GetParam();
+    std::vector<std::string> environment;
+    if (row.ctype != nullptr) {
+        require_locales();
+        // LC_ALL would override LC_CTYPE; LC_MESSAGES stays C.
+        environment = {"LC_ALL=", std::string("LC_CTYPE=") + row.ctype};
+    }
+    if (row.escdelay != nullptr) {
+        environment.push_back(std::string("ESCDELAY=") + row.escdelay);
+    }
+    Pty pty({PAUSE_PATH}, path_with_bin(), Pty::Session::job, Pty::Blocking::yes, environment);
     ASSERT_TRUE(pty.read_until(prompt));
-    pty.send(GetParam().bytes);
+    for (std::size_t i = 0; i < row.writes.size(); ++i) {
+        if (i > 0) {
+            std::this_thread::sleep_for(key_repeat);
+        }
+        pty.send(row.writes[i]);
+    }
     const int status = pty.wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
-    EXPECT_EQ(pty.unread_input(), GetParam().left)
-        << "keys typed after the first belong to the shell";
+    // What comes after PAUSE has ended is echoed, as for any typed-ahead key.
+    EXPECT_EQ(pty.output().substr(0, prompt.size() + 2), prompt + "\r\n");
+    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+    EXPECT_EQ(pty.unread_input(), row.left) << "keys typed after the first belong to the shell";
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeyThenMore,
-                         testing::Values(TypedAhead{"up_then_letters", "\x1b[Ayz", "yz"},
-                                         TypedAhead{"shift_f1_ss3_then_letter", "\x1bO2Pq", "q"},
-                                         TypedAhead{"alt_up_then_up", "\x1b\x1b[A\x1b[A", "\x1b[A"},
-                                         TypedAhead{"alt_e_acute_then_command",
-                                                    "\x1b\xc3\xa9"
-                                                    "echo",
-                                                    "echo"},
-                                         TypedAhead{"utf8_then_utf8", "\xc3\xa9\xc3\xa9",
-                                                    "\xc3\xa9"},
-                                         TypedAhead{"letter_then_escape", "x\x1b", "\x1b"}),
-                         name_of<TypedAhead>);
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyThenMore,
+    testing::Values(
+        TypedAhead{"up_then_letters", {"\x1b[Ayz"}, "yz"},
+        TypedAhead{"shift_f1_ss3_then_letter", {"\x1bO2Pq"}, "q"},
+        TypedAhead{"alt_up_then_up", {"\x1b\x1b[A\x1b[A"}, "\x1b[A"},
+        TypedAhead{"alt_e_acute_then_command",
+                   {"\x1b\xc3\xa9"
+                    "echo"},
+                   "echo"},
+        TypedAhead{"utf8_then_utf8", {"\xc3\xa9\xc3\xa9"}, "\xc3\xa9"},
+        TypedAhead{"letter_then_escape", {"x\x1b"}, "\x1b"},
+        // rxvt's shifted keys end in '$': Shift+Insert, Shift+Home.
+        TypedAhead{"shift_insert_rxvt_then_letters", {"\x1b[2$yz"}, "yz"},
+        TypedAhead{"shift_home_rxvt_then_letters", {"\x1b[7$yz"}, "yz"},
+        // The locale's character set.
+        TypedAhead{"utf8_locale_e_acute_then_letters", {"\xc3\xa9yz"}, "yz", "id_ID.UTF-8"},
+        TypedAhead{"latin1_e_acute_then_letters", {"\xe9yz"}, "yz", "id_ID.ISO-8859-1"},
+        TypedAhead{"latin1_alt_e_acute_then_letters", {"\x1b\xe9yz"}, "yz", "id_ID.ISO-8859-1"},
+        TypedAhead{"latin1_two_characters", {"\xc3\xa9"}, "\xa9", "id_ID.ISO-8859-1"},
+        TypedAhead{"euc_jp_kana_then_letters", {"\xa4\xa2yz"}, "yz", "ja_JP.EUC-JP"},
+        // Reports are no key presses: the key after them ends the wait.
+        TypedAhead{"focus_in_then_key", {"\x1b[Ixyz"}, "yz"},
+        TypedAhead{"focus_out_then_key", {"\x1b[Oxyz"}, "yz"},
+        TypedAhead{"x10_press_then_key", {"\x1b[M !!xyz"}, "yz"},
+        TypedAhead{"x10_release_far_corner_then_key", {"\x1b[M#\xff\xffxyz"}, "yz"},
+        TypedAhead{"sgr_press_then_key", {"\x1b[<0;120;45Mxyz"}, "yz"},
+        TypedAhead{"sgr_release_then_key", {"\x1b[<0;120;45mxyz"}, "yz"},
+        TypedAhead{"urxvt_mouse_then_key", {"\x1b[32;120;45Mxyz"}, "yz"},
+        TypedAhead{
+            "reports_then_key_later", {"\x1b[I\x1b[<0;3;4M\x1b[<0;3;4m\x1b[M#!!", "xyz"}, "yz"},
+        // Flow control is off while PAUSE waits.
+        TypedAhead{"ctrl_s_then_letters", {"\x13yz"}, "yz"},
+        TypedAhead{"ctrl_q_then_letters", {"\x11yz"}, "yz"},
+        // A held Esc: each Esc is a key; the rest, and the letter after, stay.
+        TypedAhead{"held_escape_then_letter", {"\x1b", "\x1b", "\x1b", "q"}, "\x1b\x1bq"},
+        // ESCDELAY lengthens the wait for the rest of a key.
+        TypedAhead{"escdelay_joins_slow_alt_x", {"\x1b", "xyz"}, "yz", nullptr, "300"}),
+    name_of<TypedAhead>);
 
 // Some programs leave their terminal non-blocking when they end.
 TEST(OneKey, NonBlockingTerminalWaitsAndKeepsItsFlags)
@@ -441,18 +481,6 @@ TEST(NoTerminal, ReadErrorEndsThePauseAndIsReported)
 // --- in the user's language ------------------------------------------------------
 
 const std::string indonesian_prompt = prompt_in("id");
-
-// The locales the cases name must be installed, or an Indonesian case would
-// see English and an English case could not tell why.
-void require_locales()
-{
-    for (const char* name : {"id_ID.UTF-8", "en_US.UTF-8"}) {
-        const locale_t installed = newlocale(LC_ALL_MASK, name, nullptr);
-        ASSERT_NE(installed, locale_t{}) << name << " is not installed; generate it with "
-                                         << "localedef (see HACKING.md)";
-        freelocale(installed);
-    }
-}
 
 struct Language {
     const char* name;

@@ -66,7 +66,7 @@ std::runtime_error system_error(const char* what)
 } // namespace
 
 Pty::Pty(const std::vector<std::string>& argv, const std::string& path, Session session,
-         Blocking blocking)
+         Blocking blocking, const std::vector<std::string>& environment)
 {
     if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
         throw system_error("openpty");
@@ -95,6 +95,12 @@ Pty::Pty(const std::vector<std::string>& argv, const std::string& path, Session 
         // What PAUSE writes is English, whatever the developer's locale.
         unsetenv("LANGUAGE");
         setenv("LC_ALL", "C", 1);
+        // How long PAUSE waits for the rest of a key is its own.
+        unsetenv("ESCDELAY");
+        for (const std::string& setting : environment) {
+            const auto equals = setting.find('=');
+            setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+        }
         if (session == Session::job) {
             run_as_job(argv);
         }

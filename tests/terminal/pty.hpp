@@ -21,9 +21,11 @@ public:
     enum class Blocking { yes, no };
 
     // Starts argv in a new session whose controlling terminal is the slave
-    // side, with PATH set to path.
+    // side, with PATH set to path, in the C locale, then with the settings
+    // ("NAME=value") of environment.
     Pty(const std::vector<std::string>& argv, const std::string& path,
-        Session session = Session::leader, Blocking blocking = Blocking::yes);
+        Session session = Session::leader, Blocking blocking = Blocking::yes,
+        const std::vector<std::string>& environment = {});
     ~Pty();
     Pty(const Pty&) = delete;
     Pty& operator=(const Pty&) = delete;

@@ -1,0 +1,36 @@
+// Which bytes make one key: the grammar of what a terminal sends, apart from
+// reading and timing. The reader asks after each byte whether the key goes
+// on; it reads the next byte only then, and only if it comes at once, so
+// that nothing of the next key is taken.
+
+#pragma once
+
+#include <string_view>
+
+// How the terminal encodes a character, as the locale says.
+enum class Charset {
+    utf8,
+    single_byte, // every byte a character: ISO-8859-1, KOI8-R, ...
+    multibyte,   // another multibyte encoding, as the C library knows it (EUC-JP, GB18030, ...)
+};
+
+// The character set of the locale that setlocale() has set (LC_CTYPE). The
+// C and POSIX locales name ASCII, which has no byte above 0x7F; the
+// terminal still sends UTF-8 there, as terminals do today.
+Charset charset_of_locale();
+
+enum class KeyState {
+    incomplete, // the key goes on, if a byte comes at once; if none does, it is whole
+    press,      // a whole key press
+    report,     // a whole report the terminal sends of its own (focus, mouse): no key
+};
+
+// What bytes are, read from the first byte of a key on, each one read
+// because the bytes before it were incomplete. A key is one of:
+//   a character, in the locale's character set;
+//   Esc alone (incomplete: it is whole when nothing follows at once);
+//   Esc and a CSI ("Esc [") or SS3 ("Esc O") sequence: arrows, F-keys;
+//   Esc and another key, as Alt sends it: Alt+x, Alt+e-acute, Alt+Up ("Esc Esc [ A").
+// A byte that no key has at that place ends the key it was read for.
+// Multibyte characters are decoded with mbrlen(), in the current locale.
+KeyState key_state(std::string_view bytes, Charset charset);

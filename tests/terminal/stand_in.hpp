@@ -1,0 +1,15 @@
+// What the terminal tests know of the build: the golden lines the stand-in
+// writes, and where its programs are.
+
+#pragma once
+
+#include <string>
+
+// A golden file, as its bytes.
+std::string golden(const std::string& name);
+
+// The stand-in's prompt in a language, without the newline that ends its line.
+std::string prompt_in(const std::string& language);
+
+// PATH with the build's programs, and so its PAUSE, first.
+std::string path_with_bin();
