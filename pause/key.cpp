@@ -24,9 +24,9 @@ constexpr unsigned char utf8_continuation_mask = 0xC0;
 constexpr unsigned char utf8_continuation = 0x80;
 constexpr std::string_view::size_type x10_report_size = 4; // 'M', button, column, row
 
-unsigned char byte_at(std::string_view bytes, std::string_view::size_type i)
+unsigned char byte_at(std::string_view bytes, std::string_view::size_type index)
 {
-    return static_cast<unsigned char>(bytes[i]);
+    return static_cast<unsigned char>(bytes[index]);
 }
 
 std::string_view::size_type utf8_length(unsigned char lead)

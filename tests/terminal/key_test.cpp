@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -38,24 +39,28 @@ struct Capability {
     std::string bytes;
 };
 
+bool is_octal(char digit)
+{
+    return digit >= '0' && digit <= '7';
+}
+
 // A string capability's value as infocmp writes it (terminfo(5)).
 std::string decode(std::string_view text)
 {
     std::string bytes;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '^' && i + 1 < text.size()) {
-            const char next = text[++i];
-            bytes += next == '?' ? '\x7f' : static_cast<char>(next & 0x1f);
-        } else if (c == '\\' && i + 1 < text.size()) {
-            const char next = text[++i];
-            if (next >= '0' && next <= '7' && i + 2 < text.size()) {
-                const int value = (next - '0') * 64 + (text[i + 1] - '0') * 8 + (text[i + 2] - '0');
-                i += 2;
-                bytes += static_cast<char>(value == 0 ? 0x80 : value); // \000 is \200
-                continue;
-            }
-            switch (next) {
+        const char here = text[i];
+        const std::string_view rest = text.substr(i + 1);
+        if (here == '^' && !rest.empty()) {
+            bytes += rest[0] == '?' ? '\x7f' : static_cast<char>(rest[0] & 0x1f);
+            ++i;
+        } else if (here == '\\' && rest.size() >= 3 && is_octal(rest[0]) && is_octal(rest[1]) &&
+                   is_octal(rest[2])) {
+            const int value = (rest[0] - '0') * 64 + (rest[1] - '0') * 8 + (rest[2] - '0');
+            bytes += static_cast<char>(value == 0 ? 0x80 : value); // \000 is \200, as \0 is
+            i += 3;
+        } else if (here == '\\' && !rest.empty()) {
+            switch (rest[0]) {
             case 'E':
             case 'e':
                 bytes += '\x1b';
@@ -86,10 +91,11 @@ std::string decode(std::string_view text)
                 bytes += '\x80';
                 break;
             default: // \^ \\ \, \:
-                bytes += next;
+                bytes += rest[0];
             }
+            ++i;
         } else {
-            bytes += c;
+            bytes += here;
         }
     }
     return bytes;
@@ -137,15 +143,15 @@ std::vector<Capability> keys_of(const std::string& terminal)
 std::string shown(std::string_view bytes)
 {
     std::string text;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
+    for (const char character : bytes) {
+        const auto byte = static_cast<unsigned char>(character);
         if (byte == 0x1b) {
             text += "\\E";
         } else if (byte < 0x20 || byte == 0x7f) {
             text += '^';
             text += static_cast<char>(byte ^ 0x40);
         } else {
-            text += c;
+            text += character;
         }
     }
     return text;
@@ -185,9 +191,7 @@ TEST_P(TerminfoKeys, GrammarTakesEachWholeAndNothingAfter)
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminfoKeys, testing::ValuesIn(terminals),
                          [](const testing::TestParamInfo<std::string>& param_info) {
                              std::string name = param_info.param;
-                             for (char& c : name) {
-                                 c = c == '-' ? '_' : c;
-                             }
+                             std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
 

@@ -109,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Key{"alt_euro", "\x1b\xe2\x82\xac"}, Key{"alt_up", "\x1b\x1b[A"},
                     Key{"alt_f1_ss3", "\x1b\x1bOP"}, Key{"alt_escape", "\x1b\x1b"},
                     Key{"two_byte_utf8", "\xc3\xa9"}, Key{"three_byte_utf8", "\xe2\x82\xac"},
-                    Key{"four_byte_utf8", "\xf0\x9f\x98\x80"}, Key{"shift_insert_rxvt", "\x1b[2$"},
-                    Key{"ctrl_s", "\x13"}, Key{"ctrl_q", "\x11"}),
+                    Key{"four_byte_utf8", "\xf0\x9f\x98\x80"}, Key{"ctrl_s", "\x13"},
+                    Key{"ctrl_q", "\x11"}),
     name_of<Key>);
 
 // A key and what was typed after it: the key is taken whole, and not one
@@ -170,6 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "echo"},
                    "echo"},
         TypedAhead{"utf8_then_utf8", {"\xc3\xa9\xc3\xa9"}, "\xc3\xa9"},
+        // A byte that cannot go on a character ends it: it is read, the rest stays.
+        TypedAhead{"broken_utf8_ends_at_a_letter", {"\xe9yz"}, "z"},
         TypedAhead{"letter_then_escape", {"x\x1b"}, "\x1b"},
         // rxvt's shifted keys end in '$': Shift+Insert, Shift+Home.
         TypedAhead{"shift_insert_rxvt_then_letters", {"\x1b[2$yz"}, "yz"},
