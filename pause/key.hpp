@@ -33,4 +33,8 @@ enum class KeyState {
 //   Esc and another key, as Alt sends it: Alt+x, Alt+e-acute, Alt+Up ("Esc Esc [ A").
 // A byte that no key has at that place ends the key it was read for.
 // Multibyte characters are decoded with mbrlen(), in the current locale.
+// A character of several code points (an emoji with a modifier, a flag, a
+// letter with a combining mark) is several characters here: its later code
+// points are left. Telling them apart would mean reading ahead, which would
+// take keys typed ahead too.
 KeyState key_state(std::string_view bytes, Charset charset);
