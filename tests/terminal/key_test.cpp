@@ -215,28 +215,38 @@ TEST(TerminfoKeysInATerminal, EachEndsThePauseAndLeavesTheLettersTypedAfterIt)
 
     const std::string prompt = prompt_in("C");
     constexpr std::size_t batch_size = 16;
+    struct Run {
+        std::string bytes;
+        std::unique_ptr<Pty> pty;
+        bool prompted = false;
+    };
     std::string failed;
     for (auto batch = named.begin(); batch != named.end();) {
-        std::vector<std::pair<std::string, std::unique_ptr<Pty>>> runs;
+        std::vector<Run> runs;
         for (; batch != named.end() && runs.size() < batch_size; ++batch) {
-            runs.emplace_back(batch->first,
-                              std::make_unique<Pty>(std::vector<std::string>{PAUSE_PATH},
-                                                    path_with_bin(), Pty::Session::job));
+            runs.push_back(
+                {batch->first, std::make_unique<Pty>(std::vector<std::string>{PAUSE_PATH},
+                                                     path_with_bin(), Pty::Session::job)});
         }
-        for (auto& [bytes, pty] : runs) {
-            if (pty->read_until(prompt)) {
-                pty->send(bytes + typed_ahead);
+        for (Run& run : runs) {
+            run.prompted = run.pty->read_until(prompt);
+            if (run.prompted) {
+                run.pty->send(run.bytes + typed_ahead);
             }
         }
-        for (auto& [bytes, pty] : runs) {
-            const int status = pty->wait();
-            const std::string left = pty->unread_input();
+        for (Run& run : runs) {
+            const std::string who = "\n  " + shown(run.bytes) + " of" + named[run.bytes] + ": ";
+            if (!run.prompted) {
+                failed += who + "no prompt";
+                continue;
+            }
+            const int status = run.pty->wait();
+            const std::string left = run.pty->unread_input();
             const std::string settings =
-                describe_difference(pty->attributes_at_start(), pty->attributes());
+                describe_difference(run.pty->attributes_at_start(), run.pty->attributes());
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || left != typed_ahead ||
                 !settings.empty()) {
-                failed += "\n  " + shown(bytes) + " of" + named[bytes] + ": " +
-                          describe_status(status) + ", left \"" + shown(left) + "\"" +
+                failed += who + describe_status(status) + ", left \"" + shown(left) + "\"" +
                           (settings.empty() ? "" : ", settings changed: " + settings);
             }
         }
