@@ -70,7 +70,11 @@ function(debian_changelog markdown output maintainer)
 endfunction()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION science)
+# Multi-Arch: foreign: the package's commands serve packages of any other
+# architecture too. CPack of CMake 3.25 has no setting for that field, but
+# writes each field as "<name>: <value>" on a line of its own, so the field
+# follows the section's value on a line of its own.
+set(CPACK_DEBIAN_PACKAGE_SECTION "science\nMulti-Arch: foreign")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 # The copyright file, in its machine-readable form: the license of LICENSE,

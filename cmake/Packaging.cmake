@@ -4,9 +4,10 @@
 # see packaging/CPackOptions.cmake.in for the time stamps.
 #
 # Install components: `programs` (the programs, their manual pages and
-# translations),
-# `documentation` (the license and the changelog as they are), and `debian`
-# (the same in the form Debian's policy wants, for the .deb only).
+# translations), `documentation` (the license and the changelog as they
+# are), `debian` (the same in the form Debian's policy wants, for the .deb
+# only) and `portable` (the README and the launchers at the top of the
+# .tar.gz, for it only).
 
 set(CPACK_PACKAGE_VENDOR "fisika")
 set(CPACK_PACKAGE_CONTACT "${FISIKA_MAINTAINER}")
@@ -33,14 +34,31 @@ set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackOptions.cmake")
 
 if(WIN32)
   # Line ends as Windows' own tools expect them.
-  configure_file(packaging/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(packaging/README-windows.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(CHANGELOG.md CHANGELOG.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES "${PROJECT_BINARY_DIR}/README.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt"
+    "${PROJECT_BINARY_DIR}/CHANGELOG.txt"
     DESTINATION . COMPONENT documentation)
   set(FISIKA_PACKAGE_GENERATORS ZIP)
 else()
   install(FILES LICENSE CHANGELOG.md DESTINATION "${CMAKE_INSTALL_DOCDIR}"
     COMPONENT documentation)
+  # At the top of the .tar.gz: what to do with it, and for each program a
+  # launcher that runs it with the package's own PAUSE, from any folder.
+  if(FISIKA_STATIC_RUNTIME)
+    set(FISIKA_LINKAGE "They are linked statically, so they need\nnothing but Linux itself: no library, no compiler, no install.")
+  else()
+    set(FISIKA_LINKAGE "They are linked to the C and C++ runtime\nlibraries, which the system must have.")
+  endif()
+  configure_file(packaging/README-linux.txt.in README.txt @ONLY NEWLINE_STYLE UNIX)
+  install(FILES "${PROJECT_BINARY_DIR}/README.txt" DESTINATION .
+    COMPONENT portable EXCLUDE_FROM_ALL)
+  foreach(program IN LISTS FISIKA_PROGRAMS)
+    configure_file(packaging/launcher.sh.in "launchers/${program}" @ONLY NEWLINE_STYLE UNIX)
+    install(PROGRAMS "${PROJECT_BINARY_DIR}/launchers/${program}" DESTINATION .
+      COMPONENT portable EXCLUDE_FROM_ALL)
+  endforeach()
   set(FISIKA_PACKAGE_GENERATORS TGZ)
   # The .deb is built as Debian builds its own packages, with the programs
   # linked to the shared runtime; a static build makes the portable .tar.gz.

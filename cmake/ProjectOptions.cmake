@@ -41,10 +41,18 @@ endif()
 # fisika::static_runtime: fully static, with GCC and Clang: no dynamic loader
 # at start-up, nothing to ship beside the executable; and only the parts of
 # the runtime that are used, since every page of it costs time at start-up.
+# Elsewhere than on Windows it is a static PIE: loaded at a random address,
+# as a dynamically linked program is.
 add_library(fisika_static_runtime INTERFACE)
 add_library(fisika::static_runtime ALIAS fisika_static_runtime)
 target_compile_options(fisika_static_runtime INTERFACE -ffunction-sections -fdata-sections)
-target_link_options(fisika_static_runtime INTERFACE -static -Wl,--gc-sections)
+target_link_options(fisika_static_runtime INTERFACE -Wl,--gc-sections)
+if(WIN32)
+  target_link_options(fisika_static_runtime INTERFACE -static)
+else()
+  target_compile_options(fisika_static_runtime INTERFACE -fPIE)
+  target_link_options(fisika_static_runtime INTERFACE -static-pie)
+endif()
 
 if(FISIKA_STATIC_RUNTIME)
   if(MSVC)
@@ -54,20 +62,42 @@ if(FISIKA_STATIC_RUNTIME)
   endif()
 endif()
 
-# The copyright line of LICENSE, for what names the holder.
+# The copyright line of LICENSE, for what names the holder, and the holder
+# alone (FISIKA_AUTHORS), for what names who makes the programs.
 file(STRINGS "${PROJECT_SOURCE_DIR}/LICENSE" FISIKA_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+string(REGEX REPLACE "^Copyright (\\([cC]\\) )?[-0-9, ]*" "" FISIKA_AUTHORS "${FISIKA_COPYRIGHT}")
 
 # add_fisika_program(<name> DESCRIPTION <text> SOURCES <source>...): one
 # installed console program. On Windows it carries a version resource that
-# names the product, the program and the version.
+# names the product, its makers, the program and the version, and an
+# application manifest (cmake/program.manifest.in).
 function(add_fisika_program name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "DESCRIPTION" "SOURCES")
   add_executable(${name} ${arg_SOURCES})
   if(WIN32)
     set(description "${arg_DESCRIPTION}")
+    set(manifest "${CMAKE_CURRENT_BINARY_DIR}/${name}.manifest")
+    configure_file("${PROJECT_SOURCE_DIR}/cmake/program.manifest.in" "${manifest}" @ONLY)
+    if(MSVC)
+      # Its linker writes a manifest of its own, merged with those it is
+      # given; a second one in the resources would clash with it.
+      target_sources(${name} PRIVATE "${manifest}")
+      set(manifest_resource "")
+    else()
+      set(manifest_resource "CREATEPROCESS_MANIFEST_RESOURCE_ID RT_MANIFEST \"${manifest}\"")
+    endif()
     configure_file("${PROJECT_SOURCE_DIR}/cmake/version.rc.in" "${name}.rc" @ONLY)
     target_sources(${name} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/${name}.rc")
   endif()
   target_link_libraries(${name} PRIVATE fisika::options)
   install(TARGETS ${name} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT programs)
+  if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" AND CMAKE_STRIP)
+    # Stripped as Debian strips its programs: without the compilers' names
+    # and versions (.comment) and the .note section either.
+    set(installed "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${name}>")
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+    \"${installed}\" COMMAND_ERROR_IS_FATAL ANY)
+endif()" COMPONENT programs)
+  endif()
 endfunction()

@@ -1,14 +1,19 @@
 # Builds one package with CPack, unpacks it into WORK/root, and checks that it
-# holds exactly the files its list names, and its metadata.
+# holds exactly the files its list names, with the modes a user expects, its
+# metadata, and how its programs are linked.
 #
 #   cmake -DCPACK=<cpack> -DCPACK_CONFIG=<CPackConfig.cmake>
 #         -DGENERATOR=TGZ|DEB|ZIP -DFILES=<list> -DWORK=<dir>
 #         -DVERSION=<version> -DMAINTAINER=<maintainer> [-DTRANSLATED=ON|OFF]
+#         [-DREADELF=<readelf> [-DSTATIC=ON|OFF]] [-DLAUNCHERS="<name> ..."]
 #         -P CheckPackage.cmake
 #
 # The list has one path a line, relative to the unpacked root, with
 # @CPACK_PACKAGE_FILE_NAME@ for the package's top folder. Without TRANSLATED
-# the package holds no translation catalogs.
+# the package holds no translation catalogs. With READELF, every program in
+# the package is position-independent and stripped of what Debian strips
+# (.comment, .note), and with STATIC also linked statically. LAUNCHERS are
+# at the top of a .tar.gz; WORK/links gets a relative symbolic link to each.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -19,6 +24,9 @@ foreach(var IN ITEMS CPACK CPACK_CONFIG GENERATOR FILES WORK VERSION MAINTAINER)
 endforeach()
 
 include("${CPACK_CONFIG}")
+
+# What dpkg and binutils write is read here: in English.
+set(ENV{LC_ALL} C)
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/root")
@@ -82,8 +90,29 @@ endif()
 
 set(failures "")
 
+# The archive's own listing: every folder is rwxr-xr-x, every file rw-r--r--
+# or, if it is a program, rwxr-xr-x; a .tar.gz or .zip lists its top folder
+# first.
 if(GENERATOR STREQUAL "DEB")
-  foreach(field IN ITEMS Package Version Maintainer Description Architecture)
+  execute_process(COMMAND dpkg-deb --contents "${package}" OUTPUT_VARIABLE listing)
+else()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E tar tvf "${package}" OUTPUT_VARIABLE listing)
+  string(REGEX MATCH "^[^\n]*" first "${listing}")
+  string(REGEX MATCH "[^ ]*$" first_name "${first}")
+  if(NOT first MATCHES "^d" OR NOT first_name STREQUAL "${CPACK_PACKAGE_FILE_NAME}/")
+    list(APPEND failures "the first entry is not the top folder: '${first}'")
+  endif()
+endif()
+string(REGEX REPLACE "\n$" "" listing "${listing}")
+string(REPLACE "\n" ";" entries "${listing}")
+foreach(entry IN LISTS entries)
+  if(NOT entry MATCHES "^(drwxr-xr-x|-rw-r--r--|-rwxr-xr-x) ")
+    list(APPEND failures "not the mode a user expects: '${entry}'")
+  endif()
+endforeach()
+
+if(GENERATOR STREQUAL "DEB")
+  foreach(field IN ITEMS Package Version Maintainer Description Architecture Multi-Arch)
     execute_process(COMMAND dpkg-deb -f "${package}" ${field}
       OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE)
     set(deb_${field} "${value}")
@@ -95,7 +124,8 @@ if(GENERATOR STREQUAL "DEB")
   foreach(check IN ITEMS "Package|${deb_Package}|${name}"
                          "Version|${deb_Version}|${VERSION}"
                          "Maintainer|${deb_Maintainer}|${MAINTAINER}"
-                         "Architecture|${deb_Architecture}|${architecture}")
+                         "Architecture|${deb_Architecture}|${architecture}"
+                         "Multi-Arch|${deb_Multi-Arch}|foreign")
     string(REPLACE "|" ";" check "${check}")
     list(GET check 0 field)
     list(GET check 1 value)
@@ -112,12 +142,54 @@ endif()
 if(GENERATOR STREQUAL "ZIP")
   # Windows' line ends, and only those. Read as bytes: file(READ) as text
   # drops the CRs.
-  foreach(text IN ITEMS README.txt LICENSE.txt)
+  foreach(text IN ITEMS README.txt LICENSE.txt CHANGELOG.txt)
     file(READ "${WORK}/root/${CPACK_PACKAGE_FILE_NAME}/${text}" content HEX)
     string(REGEX REPLACE "(..)" " \\1" bytes "${content}")
     string(REPLACE " 0d 0a" "" bare "${bytes}")
     if(bytes STREQUAL bare OR bare MATCHES " 0[ad]")
       list(APPEND failures "${text} does not end every line with CRLF")
+    endif()
+  endforeach()
+endif()
+
+if(GENERATOR STREQUAL "TGZ")
+  # Plain text with Unix line ends.
+  file(READ "${WORK}/root/${CPACK_PACKAGE_FILE_NAME}/README.txt" content HEX)
+  if(content MATCHES "^(..)*0d")
+    list(APPEND failures "README.txt has a CR")
+  endif()
+  file(REMOVE_RECURSE "${WORK}/links")
+  file(MAKE_DIRECTORY "${WORK}/links")
+  string(REPLACE " " ";" LAUNCHERS "${LAUNCHERS}")
+  foreach(launcher IN LISTS LAUNCHERS)
+    file(CREATE_LINK "../root/${CPACK_PACKAGE_FILE_NAME}/${launcher}"
+      "${WORK}/links/${launcher}" SYMBOLIC)
+  endforeach()
+endif()
+
+if(READELF)
+  file(GLOB_RECURSE files LIST_DIRECTORIES false "${WORK}/root/*")
+  foreach(file IN LISTS files)
+    file(READ "${file}" magic LIMIT 4 HEX)
+    if(NOT magic STREQUAL "7f454c46")
+      continue()
+    endif()
+    file(RELATIVE_PATH name "${WORK}/root" "${file}")
+    execute_process(COMMAND "${READELF}" --wide --file-header --program-headers
+      --section-headers --dynamic "${file}" OUTPUT_VARIABLE headers RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      list(APPEND failures "${READELF} cannot read ${name}")
+      continue()
+    endif()
+    # Loaded at a random address, as a PIE.
+    if(NOT headers MATCHES "Type: +DYN ")
+      list(APPEND failures "${name} is not position-independent")
+    endif()
+    if(headers MATCHES "\\] \\.(comment|note) ")
+      list(APPEND failures "${name} keeps a section that Debian strips: .${CMAKE_MATCH_1}")
+    endif()
+    if(STATIC AND headers MATCHES " INTERP |\\(NEEDED\\)")
+      list(APPEND failures "${name} is not linked statically")
     endif()
   endforeach()
 endif()

@@ -1,5 +1,5 @@
-# Runs Debian's package checker on the one .deb in DIR: any error or warning
-# fails.
+# Runs Debian's package checker on the one .deb in DIR, pedantic checks
+# included: any error or warning fails.
 #   cmake -DLINTIAN=<path> -DDIR=<dir> -P Lintian.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -10,7 +10,8 @@ if(NOT count EQUAL 1)
   message(FATAL_ERROR "expected one .deb in ${DIR}, found: ${package}")
 endif()
 execute_process(
-  COMMAND "${LINTIAN}" --fail-on error,warning --display-level ">=warning" "${package}"
+  COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C
+    "${LINTIAN}" --pedantic --fail-on error,warning --display-level ">=warning" "${package}"
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "lintian finds fault with ${package}")

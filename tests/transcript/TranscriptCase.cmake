@@ -8,7 +8,7 @@ set(transcript_no_pause_dir "${CMAKE_CURRENT_BINARY_DIR}/no-pause")
 file(MAKE_DIRECTORY "${transcript_no_pause_dir}")
 
 # transcript_case(<program> <case> PAUSE <kind> [INDONESIAN]
-#                 [FROM <dir> REQUIRES <fixture>] [WINE <prefix>]
+#                 [FROM <dir> REQUIRES <fixture>] [IN <dir>] [WINE <prefix>]
 #                 [LAUNCHER <command>...] [ARGS <arg>...])
 #
 # PAUSE says which PAUSE the run finds:
@@ -16,18 +16,21 @@ file(MAKE_DIRECTORY "${transcript_no_pause_dir}")
 #   failing      the same, but it fails
 #   none         no PAUSE anywhere on PATH
 #   stand-in     the project's own PAUSE, from the build
+#   own          the project's own PAUSE, which the program must put on PATH
+#                itself: PATH holds only the system's /usr/bin and /bin
 #   interpreter  the command interpreter's own (Windows), which must write its
 #                prompt
 # A Linux run is in the C locale, whatever the developer's is; INDONESIAN
 # runs it in id_ID.UTF-8 instead, where the stand-in speaks Indonesian and
 # the programs' own lines stay as they are.
 # FROM runs the program, and the stand-in, from an unpacked package instead of
-# the build; the fixture REQUIRES unpacks it. WINE runs a Windows program in
-# that wine prefix (see tests/wine/Wine.cmake); a case in a prefix other than win32
-# is named after it. LAUNCHER runs the program (valgrind, say); it must keep
+# the build; the fixture REQUIRES unpacks it. IN runs it from that working
+# folder instead of the tests' (FROM may then be relative). WINE runs a
+# Windows program in that wine prefix (see tests/wine/Wine.cmake); a case in
+# a prefix other than win32 is named after it. LAUNCHER runs the program (valgrind, say); it must keep
 # the transcript and the exit status as they are.
 function(transcript_case program case)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "INDONESIAN" "PAUSE;FROM;REQUIRES;WINE" "LAUNCHER;ARGS")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "INDONESIAN" "PAUSE;FROM;REQUIRES;IN;WINE" "LAUNCHER;ARGS")
   set(name "${program}.${case}")
   get_filename_component(tests_dir "${CMAKE_CURRENT_FUNCTION_LIST_DIR}" DIRECTORY)
   set(emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
@@ -67,6 +70,9 @@ function(transcript_case program case)
   elseif(arg_PAUSE STREQUAL "stand-in")
     set(writes prompt)
     set(path_change "PATH=path_list_prepend:${bin_dir}")
+  elseif(arg_PAUSE STREQUAL "own")
+    set(writes prompt)
+    set(path_change "PATH=set:/usr/bin:/bin")
   elseif(arg_PAUSE STREQUAL "interpreter")
     # The console writes every line end as CRLF; what the interpreter's pause
     # writes, to either stream, is its own, but for the prompt in English.
@@ -96,6 +102,9 @@ function(transcript_case program case)
   if(arg_REQUIRES)
     set_property(TEST "${name}" APPEND PROPERTY FIXTURES_REQUIRED "${arg_REQUIRES}")
     set_property(TEST "${name}" APPEND PROPERTY LABELS package)
+  endif()
+  if(arg_IN)
+    set_property(TEST "${name}" PROPERTY WORKING_DIRECTORY "${arg_IN}")
   endif()
   if(arg_WINE)
     use_wine("${name}" ${arg_WINE})
