@@ -38,7 +38,14 @@ foreach(package IN LISTS packages)
     execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files
       "${FIRST}/${file}" "${WORK}/out/${file}" RESULT_VARIABLE differ)
     if(NOT differ EQUAL 0)
-      message(FATAL_ERROR "${file} differs when built again in ${WORK}")
+      # diffoscope, where there is one, tells how.
+      set(how "")
+      find_program(DIFFOSCOPE diffoscope)
+      if(DIFFOSCOPE)
+        execute_process(COMMAND "${DIFFOSCOPE}" --text - "${FIRST}/${file}" "${WORK}/out/${file}"
+          OUTPUT_VARIABLE how ERROR_QUIET)
+      endif()
+      message(FATAL_ERROR "${file} differs when built again in ${WORK}\n${how}")
     endif()
   endforeach()
 endforeach()
