@@ -137,8 +137,10 @@ TEST_P(KeyThenMore, TakesTheFirstKeyOnly)
     std::vector<std::string> environment;
     if (row.ctype != nullptr) {
         require_locales();
-        // LC_ALL would override LC_CTYPE; LC_MESSAGES stays C.
-        environment = {"LC_ALL=", std::string("LC_CTYPE=") + row.ctype};
+        // LC_ALL would override LC_CTYPE; LC_MESSAGES stays C, whatever the
+        // developer's LANG or LANGUAGE.
+        environment = {
+            "LC_ALL=", "LC_MESSAGES=", "LANG=", "LANGUAGE=", std::string("LC_CTYPE=") + row.ctype};
     }
     if (row.escdelay != nullptr) {
         environment.push_back(std::string("ESCDELAY=") + row.escdelay);
