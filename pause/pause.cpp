@@ -276,9 +276,16 @@ Failure wait_for_key_on_terminal()
         return failure;
     }
 
-    // The prompt comes only once a key would not be echoed.
+    // The prompt comes only once a key would not be echoed. It and the mark
+    // that it was shown go together: a signal sent once the prompt is seen
+    // is handled after both, and so ends the prompt's line.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
     write_all(STDOUT_FILENO, prompt);
     prompt_shown = 1;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 
     std::string key;
     const Read result = read_key_press(key);
