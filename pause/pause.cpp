@@ -2,9 +2,12 @@
 //
 // With a terminal on standard input the key is taken at once, without Enter
 // and without echo, and the terminal is left exactly as it was found, also
-// when a signal ends the wait or stops it for a while (Ctrl-Z). Without a
-// terminal at most one byte is read.
+// when a signal ends the wait or stops it for a while (Ctrl-Z). In the
+// background it waits, stopped, until it is brought to the foreground.
+// Without a terminal at most one byte is read.
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -14,6 +17,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <poll.h>
 #include <termios.h>
@@ -31,9 +35,14 @@ namespace {
 std::string_view prompt;
 termios saved_settings;
 termios waiting_settings;
-volatile sig_atomic_t settings_changed = 0;
-volatile sig_atomic_t prompt_shown = 0;
-volatile sig_atomic_t continued = 0;
+// The signals PAUSE handles, and SIGTTOU: blocked in every handler, so that
+// none runs inside another and none stops PAUSE, and once the key is taken,
+// so that none comes between the restored terminal and the line's end.
+sigset_t handled_signals;
+// The wait wants the terminal in its settings: from just before it sets them
+// until the key is taken.
+volatile sig_atomic_t waiting = 0;
+volatile sig_atomic_t line_open = 0; // the prompt is shown, its line not ended
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // Best effort: a pause whose output is thrown away still waits. Async-signal-
@@ -52,12 +61,37 @@ void write_all(int fd, std::string_view text)
     }
 }
 
-// Async-signal-safe, for the signal handlers.
-void restore_terminal()
+// The prompt and the mark that its line is open go together: a signal that
+// comes as the prompt is written, or once it is seen, is handled after both
+// and so ends the line.
+void show_prompt()
 {
-    if (settings_changed != 0) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
-        settings_changed = 0;
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    line_open = 1;
+    write_all(STDOUT_FILENO, prompt);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+// Async-signal-safe, for the signal handlers.
+void end_line()
+{
+    if (line_open != 0) {
+        line_open = 0;
+        write_all(STDOUT_FILENO, "\n");
+    }
+}
+
+// Only the foreground's terminal settings are PAUSE's to change: while it is
+// in the background they belong to the shell, or to the job in the
+// foreground. Called with SIGTTOU blocked, so that it never stops PAUSE.
+// Async-signal-safe, for the signal handlers.
+void set_terminal(const termios& settings)
+{
+    if (tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &settings);
     }
 }
 
@@ -65,14 +99,17 @@ void restore_terminal()
 // what it would have done, so that the caller sees how the wait ended.
 extern "C" void on_signal(int sig)
 {
-    const int saved_errno = errno;
-    restore_terminal();
-    if (prompt_shown != 0) {
-        write_all(STDOUT_FILENO, "\n");
+    if (waiting != 0) {
+        waiting = 0;
+        set_terminal(saved_settings);
     }
-    errno = saved_errno;
-    // The handler was reset to the default on entry and the signal is
-    // blocked until the handler returns; then it ends the process.
+    end_line();
+    // The handler was reset to the default on entry; unblocked, the signal
+    // ends PAUSE here.
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(sig);
 }
 
@@ -82,38 +119,48 @@ void set_handler(int sig, void (*handler)(int), int flags)
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
-    sigemptyset(&action.sa_mask);
+    action.sa_mask = handled_signals;
     sigaction(sig, &action, nullptr);
 }
 
-// Installs handler for sig, unless sig was ignored when PAUSE started: what
-// the caller ignores (nohup, a shell without job control), PAUSE ignores too.
-void catch_signal(int sig, void (*handler)(int), int flags)
+// What the caller ignores (nohup, a shell without job control), PAUSE
+// ignores too.
+bool ignored(int sig)
 {
     struct sigaction old_action {};
-    if (sigaction(sig, nullptr, &old_action) == 0 && old_action.sa_handler != SIG_IGN) {
-        set_handler(sig, handler, flags);
-    }
+    return sigaction(sig, nullptr, &old_action) == 0 && old_action.sa_handler == SIG_IGN;
 }
 
+// The wait goes on after a stop, whoever stopped it (Ctrl-Z, or SIGSTOP from
+// outside): the shell has had the terminal meanwhile, in its own settings,
+// and has written on it. Continued in the background, PAUSE sets nothing;
+// its read stops it again until it is brought to the foreground, and
+// continued there.
 extern "C" void on_continue(int /*sig*/)
 {
-    continued = 1;
+    const int saved_errno = errno;
+    if (waiting != 0 && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &waiting_settings);
+        if (line_open != 0) {
+            write_all(STDOUT_FILENO, prompt);
+        }
+    }
+    errno = saved_errno;
 }
 
-// Ctrl-Z: the shell gets the terminal back as it was; once the wait goes on,
-// it takes the key at once again, whatever the shell left the terminal as.
+// Ctrl-Z: the shell gets the terminal back as it was; on_continue takes it
+// again when the wait goes on.
 extern "C" void on_stop(int sig)
 {
     const int saved_errno = errno;
-    const bool was_waiting = settings_changed != 0;
-    restore_terminal();
+    if (waiting != 0) {
+        set_terminal(saved_settings);
+    }
 
     set_handler(sig, SIG_DFL, 0);
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, sig);
-    continued = 0;
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     // Stopped here until continued; or at once back, when the kernel discards
     // the stop because no shell could ever continue it (an orphaned process
@@ -121,14 +168,13 @@ extern "C" void on_stop(int sig)
     raise(sig);
     // cppcheck-suppress unreachableCode ; raise() returns once the process goes on
     sigprocmask(SIG_BLOCK, &stop, nullptr);
-    set_handler(sig, on_stop, 0);
+    set_handler(sig, on_stop, static_cast<int>(SA_RESTART));
 
-    if (was_waiting) {
-        settings_changed = 1;
-        tcsetattr(STDIN_FILENO, TCSANOW, &waiting_settings);
-        if (continued != 0) {
-            write_all(STDOUT_FILENO, prompt); // the shell's output came in between
-        }
+    // A continue waits, blocked, until this handler returns; without one the
+    // stop was discarded, and the wait simply goes on.
+    sigset_t pending;
+    if (waiting != 0 && sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 0) {
+        set_terminal(waiting_settings);
     }
     errno = saved_errno;
 }
@@ -155,16 +201,75 @@ constexpr std::initializer_list<int> ending_signals = {
 
 void catch_signals()
 {
-    for (const int sig : ending_signals) {
-        catch_signal(sig, on_signal, static_cast<int>(SA_RESETHAND));
-    }
+    std::vector<int> caught(ending_signals);
 #ifdef SIGRTMIN
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
-        catch_signal(sig, on_signal, static_cast<int>(SA_RESETHAND));
+        caught.push_back(sig);
     }
 #endif
-    catch_signal(SIGCONT, on_continue, static_cast<int>(SA_RESTART));
-    catch_signal(SIGTSTP, on_stop, 0);
+    caught.push_back(SIGTSTP);
+    caught.erase(std::remove_if(caught.begin(), caught.end(), ignored), caught.end());
+    // Continuing cannot be ignored away: PAUSE always learns of it.
+    caught.push_back(SIGCONT);
+
+    // Every handler needs the whole set, so it is complete before the first.
+    sigemptyset(&handled_signals);
+    for (const int sig : caught) {
+        sigaddset(&handled_signals, sig);
+    }
+    sigaddset(&handled_signals, SIGTTOU);
+    for (const int sig : caught) {
+        if (sig == SIGCONT) {
+            set_handler(sig, on_continue, static_cast<int>(SA_RESTART));
+        } else if (sig == SIGTSTP) {
+            set_handler(sig, on_stop, static_cast<int>(SA_RESTART));
+        } else {
+            set_handler(sig, on_signal, static_cast<int>(SA_RESETHAND));
+        }
+    }
+}
+
+// The interrupt and quit keys (Ctrl-C, Ctrl-\), where the terminal has them.
+// While PAUSE waits they are keys like the others, and PAUSE sends their
+// signals itself once it has ended its line: sent by the terminal, they
+// would also reach a program's shell, whose end lets the program write on
+// while PAUSE is still ending its line. Ctrl-Z stays the terminal's.
+struct SignalKey {
+    int index; // in c_cc
+    int sig;
+};
+constexpr std::array<SignalKey, 2> signal_keys = {{{VINTR, SIGINT}, {VQUIT, SIGQUIT}}};
+
+// Takes those keys from the terminal for the wait, where their signals end
+// PAUSE: one that PAUSE ignores stays with the terminal and changes nothing.
+void read_signal_keys()
+{
+    if ((saved_settings.c_lflag & static_cast<tcflag_t>(ISIG)) == 0) {
+        return;
+    }
+    for (const SignalKey key : signal_keys) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): termios has a C array
+        cc_t& character = waiting_settings.c_cc[key.index];
+        if (character != static_cast<cc_t>(_POSIX_VDISABLE) &&
+            sigismember(&handled_signals, key.sig) == 1) {
+            character = static_cast<cc_t>(_POSIX_VDISABLE);
+        }
+    }
+}
+
+// The signal that key stands for; 0 for none.
+int signal_of_key(const std::string& key)
+{
+    for (const SignalKey signal_key : signal_keys) {
+        // NOLINTBEGIN(cppcoreguidelines-pro-bounds-constant-array-index): termios has a C array
+        const cc_t found = saved_settings.c_cc[signal_key.index];
+        if (waiting_settings.c_cc[signal_key.index] != found &&
+            key == std::string(1, static_cast<char>(found))) {
+            return signal_key.sig;
+        }
+        // NOLINTEND(cppcoreguidelines-pro-bounds-constant-array-index)
+    }
+    return 0;
 }
 
 enum class Read { byte, end, error };
@@ -256,10 +361,40 @@ struct Failure {
     int error = 0;
 };
 
-Failure wait_for_key_on_terminal()
+// How the wait ended: what went wrong, if anything, and the signal its key
+// stands for, if any.
+struct Outcome {
+    Failure failure;
+    int signal = 0;
+};
+
+// In the background the terminal belongs to the job in the foreground. As
+// other programs that set the terminal, PAUSE is stopped there (SIGTTOU)
+// until a shell brings it to the foreground, and only then reads the
+// settings it is to leave: tcdrain() changes nothing, but the system checks
+// it as it checks tcsetattr(). Where that cannot stop PAUSE (SIGTTOU ignored
+// or blocked, no shell that could continue it), it goes on, and what comes
+// next fails or stops it as it would any reader of the terminal.
+void wait_for_foreground()
 {
+    tcdrain(STDIN_FILENO);
+}
+
+// The key is taken, or the wait has failed: the terminal goes back, and a
+// signal that comes from now on waits until PAUSE has ended its line.
+void end_wait()
+{
+    sigprocmask(SIG_BLOCK, &handled_signals, nullptr);
+    waiting = 0;
+    set_terminal(saved_settings);
+}
+
+Outcome wait_for_key_on_terminal()
+{
+    catch_signals();
+    wait_for_foreground();
     if (tcgetattr(STDIN_FILENO, &saved_settings) != 0) {
-        return {tr_later("cannot read the terminal settings"), errno};
+        return {{tr_later("cannot read the terminal settings"), errno}};
     }
     waiting_settings = saved_settings;
     waiting_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -267,38 +402,30 @@ Failure wait_for_key_on_terminal()
     waiting_settings.c_iflag &= ~static_cast<tcflag_t>(IXON);
     waiting_settings.c_cc[VMIN] = 1;
     waiting_settings.c_cc[VTIME] = 0;
+    read_signal_keys();
 
-    catch_signals();
-    settings_changed = 1;
+    waiting = 1;
     if (tcsetattr(STDIN_FILENO, TCSANOW, &waiting_settings) != 0) {
         const Failure failure{tr_later("cannot set the terminal"), errno};
-        restore_terminal();
-        return failure;
+        end_wait();
+        return {failure};
     }
 
-    // The prompt comes only once a key would not be echoed. It and the mark
-    // that it was shown go together: a signal sent once the prompt is seen
-    // is handled after both, and so ends the prompt's line.
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &before);
-    write_all(STDOUT_FILENO, prompt);
-    prompt_shown = 1;
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+    // The prompt comes only once a key would not be echoed.
+    show_prompt();
 
     std::string key;
     const Read result = read_key_press(key);
     const Failure failure{result == Read::error ? tr_later("read error") : nullptr, errno};
-    restore_terminal();
-    return failure;
+    end_wait();
+    return {failure, result == Read::byte ? signal_of_key(key) : 0};
 }
 
 // Without a terminal, one byte is a key; end of input, or no input at all,
 // ends the wait at once.
 Failure wait_for_byte()
 {
-    write_all(STDOUT_FILENO, prompt);
+    show_prompt();
     unsigned char byte = 0;
     if (read_byte(byte) == Read::error && errno != EBADF) {
         return {tr_later("read error"), errno};
@@ -306,24 +433,75 @@ Failure wait_for_byte()
     return {};
 }
 
+enum class Request { pause, help, version };
+
+// The arguments PAUSE knows, the first of them deciding; any other is
+// ignored, as the Windows console's pause ignores them.
+Request request_of(const std::vector<std::string_view>& arguments)
+{
+    for (const std::string_view argument : arguments) {
+        if (argument == "--help" || argument == "/?") {
+            return Request::help;
+        }
+        if (argument == "--version") {
+            return Request::version;
+        }
+    }
+    return Request::pause;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char* argv[])
 {
     // The user's language for the prompt and the error messages, and for
     // the system's own error texts.
     std::setlocale(LC_ALL, "");
     use_translations();
+    // The caller's signal mask, which PAUSE blocks more of once the key is
+    // taken.
+    sigset_t mask_found;
+    sigprocmask(SIG_SETMASK, nullptr, &mask_found);
+
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): main's own arguments
+    const Request request = request_of({argv + 1, argv + argc});
+    if (request == Request::help) {
+        // TRANSLATORS: the options keep their names.
+        write_all(STDOUT_FILENO, tr("Usage: PAUSE [--help | --version]\n"
+                                    "Wait for one key press, as the pause command of the Windows\n"
+                                    "console does. Other arguments are ignored.\n"
+                                    "\n"
+                                    "  --help, /?  show this help and exit\n"
+                                    "  --version   show the version and exit\n"));
+        return 0;
+    }
+    if (request == Request::version) {
+        write_all(STDOUT_FILENO, "PAUSE (" FISIKA_PACKAGE ") " FISIKA_VERSION "\n");
+        return 0;
+    }
+
     // TRANSLATORS: the trailing space keeps the cursor off the dots.
     prompt = tr("Press any key to continue . . . ");
 
-    const Failure failure =
-        isatty(STDIN_FILENO) != 0 ? wait_for_key_on_terminal() : wait_for_byte();
-    write_all(STDOUT_FILENO, "\n");
+    Outcome outcome;
+    if (isatty(STDIN_FILENO) != 0) {
+        outcome = wait_for_key_on_terminal();
+    } else {
+        outcome.failure = wait_for_byte();
+    }
+    end_line();
+    if (outcome.signal != 0) {
+        // The key's signal goes where the terminal would have sent it, to the
+        // process group in the foreground, now that the line is ended. It
+        // ends PAUSE too, once unblocked below.
+        kill(0, outcome.signal);
+    }
+    const Failure failure = outcome.failure;
     if (failure.what != nullptr) {
         write_all(STDERR_FILENO, std::string("PAUSE: ") + tr(failure.what) + ": " +
                                      std::strerror(failure.error) + "\n");
-        return 1;
     }
-    return 0;
+    // A signal that came after the key ends PAUSE now.
+    sigprocmask(SIG_SETMASK, &mask_found, nullptr);
+    return failure.what != nullptr ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -29,6 +30,16 @@ namespace {
 
 const std::string prompt = prompt_in("C");
 
+// Text as a terminal shows what was written: every line end as CRLF.
+std::string as_shown(const std::string& text)
+{
+    std::string crlf;
+    for (const char byte : text) {
+        crlf += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    }
+    return crlf;
+}
+
 // What a program writes to a terminal after its pause has taken a key: its
 // golden transcript with the stand-in's line in the pause's place, every line
 // end as the terminal writes it.
@@ -42,11 +53,20 @@ std::string terminal_transcript(const std::string& program)
         return {};
     }
     text.replace(found, marker.size(), prompt + "\n");
-    std::string crlf;
-    for (const char byte : text) {
-        crlf += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
-    }
-    return crlf;
+    return as_shown(text);
+}
+
+bool under_launcher()
+{
+    return std::getenv("FISIKA_TEST_LAUNCHER") != nullptr;
+}
+
+// What PAUSE showed, when a signal ended it: under valgrind, what a process
+// ended by a signal still holds is reported after the prompt's line.
+std::string shown_by_pause(const Pty& pty)
+{
+    const std::string line = prompt + "\r\n";
+    return under_launcher() ? pty.output().substr(0, line.size()) : pty.output();
 }
 
 // The terminal is set to take one key at once, without Enter and echo.
@@ -256,6 +276,44 @@ struct Interrupt {
 
 class KeyboardInterrupt : public testing::TestWithParam<std::tuple<const char*, Interrupt>> {};
 
+// Busy processes, one a processor, for as long as this lives: the scheduler
+// then runs a program's shell, and the program, at moments an idle machine
+// never shows.
+class BusyMachine {
+public:
+    BusyMachine()
+    {
+        const pid_t test = getpid();
+        const unsigned processors = std::max(1U, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < processors; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                // Ends with the test, however the test ends.
+                while (getppid() == test) {
+                    for (volatile int spin = 0; spin < 1000000; spin = spin + 1) {
+                    }
+                }
+                _exit(0);
+            }
+            if (pid > 0) {
+                busy_.push_back(pid);
+            }
+        }
+    }
+    ~BusyMachine()
+    {
+        for (const pid_t pid : busy_) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    BusyMachine(const BusyMachine&) = delete;
+    BusyMachine& operator=(const BusyMachine&) = delete;
+
+private:
+    std::vector<pid_t> busy_;
+};
+
 TEST_P(KeyboardInterrupt, RestoresTheTerminalAndTheProgramStillEnds)
 {
     const std::string program = std::get<0>(GetParam());
@@ -271,6 +329,27 @@ TEST_P(KeyboardInterrupt, RestoresTheTerminalAndTheProgramStillEnds)
     EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
 }
 
+// The program goes on once its shell is gone, and the key's signal ends the
+// shell at once: the prompt's line must be ended before that, every time.
+TEST_P(KeyboardInterrupt, EndsThePromptsLineBeforeTheProgramGoesOn)
+{
+    if (under_launcher()) {
+        GTEST_SKIP() << "the order under valgrind is the case above";
+    }
+    const std::string program = std::get<0>(GetParam());
+    const Interrupt interrupt = std::get<1>(GetParam());
+    const std::string expected = terminal_transcript(program);
+    constexpr int runs = 150;
+    const BusyMachine busy;
+    for (int run = 1; run <= runs; ++run) {
+        Pty pty({std::string(BIN_DIR) + "/" + program}, path_with_bin());
+        ASSERT_TRUE(pty.read_until(prompt)) << "run " << run;
+        pty.send(interrupt.key);
+        pty.wait();
+        ASSERT_EQ(pty.output(), expected) << "run " << run << " of " << runs;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Interrupts, KeyboardInterrupt,
     testing::Combine(testing::Values("sinyal", "kecepatan"),
@@ -280,6 +359,60 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(param_info.param)) + "_" +
                std::get<1>(param_info.param).name;
     });
+
+// The terminal's interrupt and quit keys, typed at PAUSE alone, as they are
+// set when it starts (stty): each ends the prompt's line, then PAUSE by its
+// signal; with no signal for it, it is a key like any other.
+struct SignalKey {
+    const char* name;
+    std::string key;
+    int signal; // 0 for none
+    void (*stty)(termios&);
+};
+
+class KeyForSignal : public testing::TestWithParam<SignalKey> {};
+
+TEST_P(KeyForSignal, EndsTheLineThenPauseByItsSignal)
+{
+    const SignalKey param = GetParam();
+    Pty pty({PAUSE_PATH}, path_with_bin(), Pty::Session::job, Pty::Blocking::yes, {}, param.stty);
+    ASSERT_TRUE(pty.read_until(prompt));
+
+    pty.send(param.key + "echo");
+    const int status = pty.wait();
+    const int expected = param.signal == 0 ? 0 : 128 + param.signal;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expected)
+        << "the shell " << describe_status(status);
+    EXPECT_EQ(shown_by_pause(pty), prompt + "\r\n") << "the prompt's line is ended once";
+    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+    EXPECT_EQ(pty.unread_input(), "echo") << "keys typed after it belong to the shell";
+}
+
+void no_signal_keys(termios& settings)
+{
+    settings.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+}
+
+void interrupt_on_ctrl_k(termios& settings)
+{
+    settings.c_cc[VINTR] = 0x0b;
+}
+
+void no_quit_key(termios& settings)
+{
+    settings.c_cc[VQUIT] = static_cast<cc_t>(_POSIX_VDISABLE);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SignalKeys, KeyForSignal,
+    testing::Values(SignalKey{"ctrl_c", "\x03", SIGINT, nullptr},
+                    SignalKey{"ctrl_backslash", "\x1c", SIGQUIT, nullptr},
+                    SignalKey{"ctrl_c_without_isig", "\x03", 0, no_signal_keys},
+                    SignalKey{"ctrl_backslash_without_isig", "\x1c", 0, no_signal_keys},
+                    SignalKey{"ctrl_k_as_interrupt", "\x0b", SIGINT, interrupt_on_ctrl_k},
+                    SignalKey{"ctrl_c_once_ctrl_k_interrupts", "\x03", 0, interrupt_on_ctrl_k},
+                    SignalKey{"ctrl_backslash_without_quit", "\x1c", 0, no_quit_key}),
+    name_of<SignalKey>);
 
 // --- ended by a signal -----------------------------------------------------------
 
@@ -299,13 +432,31 @@ TEST_P(Signal, RestoresTheTerminalThenEndsByThatSignal)
     pty.signal(sig);
     const int status = pty.wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << describe_status(status);
-    // Under valgrind, what a process ended by a signal still holds is
-    // reported after that.
-    const std::string shown = std::getenv("FISIKA_TEST_LAUNCHER") != nullptr
-                                  ? pty.output().substr(0, prompt.size() + 2)
-                                  : pty.output();
-    EXPECT_EQ(shown, prompt + "\r\n") << "the prompt's line is ended";
+    EXPECT_EQ(shown_by_pause(pty), prompt + "\r\n") << "the prompt's line is ended";
     EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+}
+
+// In the background PAUSE is stopped, as any reader of the terminal, before
+// it writes or sets anything. A signal ends it there once it is continued,
+// as `kill %1` and timeout continue it, and leaves the terminal as the shell
+// has it.
+TEST_P(Signal, EndsItStoppedInTheBackground)
+{
+    if (under_launcher()) {
+        GTEST_SKIP() << "valgrind does not stop a process on SIGTTOU";
+    }
+    const int sig = GetParam().number;
+    Pty pty({PAUSE_PATH}, path_with_bin(), Pty::Session::background_job);
+    ASSERT_TRUE(pty.read_until("[stopped]")) << "PAUSE went on in the background";
+    const termios shells = pty.attributes();
+
+    pty.signal_job(sig);
+    pty.signal_job(SIGCONT);
+    const int status = pty.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig)
+        << "the shell " << describe_status(status);
+    EXPECT_EQ(pty.output(), "[stopped]\r\n") << "PAUSE wrote in the background";
+    EXPECT_EQ(describe_difference(shells, pty.attributes()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -321,18 +472,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- stopped and continued -------------------------------------------------------
 
-TEST(Stop, GivesTheTerminalBackAndTakesOneKeyAfterwards)
+struct Stopping {
+    const char* name;
+    bool by_keyboard; // Ctrl-Z; otherwise SIGSTOP from outside, which PAUSE cannot catch
+};
+
+class Stop : public testing::TestWithParam<Stopping> {};
+
+// The shell puts its own settings back before it continues the job; PAUSE
+// takes the terminal again, whoever stopped it.
+TEST_P(Stop, TakesOneKeyUnechoedOnceContinued)
 {
-    if (std::getenv("FISIKA_TEST_LAUNCHER") != nullptr) {
+    const bool by_keyboard = GetParam().by_keyboard;
+    if (by_keyboard && under_launcher()) {
         GTEST_SKIP() << "valgrind does not stop a process that raises SIGTSTP itself";
     }
     Pty pty({PAUSE_PATH}, path_with_bin(), Pty::Session::job);
     ASSERT_TRUE(pty.read_until(prompt));
 
-    pty.send("\x1a"); // Ctrl-Z
+    if (by_keyboard) {
+        pty.send("\x1a"); // Ctrl-Z
+    } else {
+        pty.signal_job(SIGSTOP);
+    }
     ASSERT_TRUE(pty.read_until("[stopped]"));
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "")
-        << "the shell gets the terminal back as it was";
+    if (by_keyboard) {
+        EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "")
+            << "the shell gets the terminal back as it was";
+    }
 
     pty.send("\n"); // the shell continues the job
     ASSERT_TRUE(pty.read_until(prompt)) << "the prompt comes again";
@@ -344,6 +511,10 @@ TEST(Stop, GivesTheTerminalBackAndTakesOneKeyAfterwards)
     EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
     EXPECT_EQ(pty.unread_input(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, Stop,
+                         testing::Values(Stopping{"ctrl_z", true}, Stopping{"sigstop", false}),
+                         name_of<Stopping>);
 
 // Without job control (the command leads its session, so its process group
 // is orphaned) the kernel discards Ctrl-Z: the wait simply goes on.
@@ -363,6 +534,150 @@ TEST(Stop, DiscardedByTheKernelChangesNothing)
     EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
 }
 
+// --- in the background -----------------------------------------------------------
+
+// Stopped until the shell brings it to the foreground; there it finds the
+// settings to leave, not the ones the shell had while it read its command
+// line, and waits with its own.
+TEST(Background, WaitsUntilInTheForeground)
+{
+    if (under_launcher()) {
+        GTEST_SKIP() << "valgrind does not stop a process on SIGTTOU";
+    }
+    Pty pty({PAUSE_PATH}, path_with_bin(), Pty::Session::background_job);
+    ASSERT_TRUE(pty.read_until("[stopped]")) << "PAUSE went on in the background";
+    EXPECT_EQ(pty.output(), "[stopped]\r\n") << "PAUSE wrote in the background";
+
+    pty.send("\n"); // fg
+    ASSERT_TRUE(pty.read_until(prompt));
+    expect_waiting_for_one_key(pty);
+
+    pty.send("k");
+    const int status = pty.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
+    EXPECT_EQ(pty.output(), "[stopped]\r\n" + prompt + "\r\n");
+    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+    EXPECT_EQ(pty.unread_input(), "");
+}
+
+// Stopped from outside once it waits, it is in the background while the
+// shell has the terminal in its own mode: a signal ends it there, and leaves
+// that mode alone. Even where the terminal stops a background process that
+// writes (tostop), ending the prompt's line does not stop it again.
+struct ShellSettings {
+    const char* name;
+    void (*stty)(termios&);
+};
+
+class AfterAStop : public testing::TestWithParam<ShellSettings> {};
+
+TEST_P(AfterAStop, ASignalEndsItAndLeavesTheShellsSettings)
+{
+    if (under_launcher()) {
+        GTEST_SKIP() << "valgrind does not stop a process on SIGTTOU";
+    }
+    Pty pty({PAUSE_PATH}, path_with_bin(), Pty::Session::background_job, Pty::Blocking::yes, {},
+            GetParam().stty);
+    ASSERT_TRUE(pty.read_until("[stopped]"));
+    pty.send("\n"); // fg
+    ASSERT_TRUE(pty.read_until(prompt));
+
+    pty.signal_job(SIGSTOP);
+    ASSERT_TRUE(pty.read_until("[stopped]"));
+    const termios shells = pty.attributes();
+    pty.signal_job(SIGTERM);
+    pty.signal_job(SIGCONT);
+    const int status = pty.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM)
+        << "the shell " << describe_status(status);
+    EXPECT_EQ(describe_difference(shells, pty.attributes()), "");
+}
+
+void stop_background_writers(termios& settings)
+{
+    settings.c_lflag |= static_cast<tcflag_t>(TOSTOP);
+}
+
+INSTANTIATE_TEST_SUITE_P(Background, AfterAStop,
+                         testing::Values(ShellSettings{"as_found", nullptr},
+                                         ShellSettings{"tostop", stop_background_writers}),
+                         name_of<ShellSettings>);
+
+// timeout, in a script: without --foreground it runs PAUSE in a process
+// group of its own, in the background; with it, in the script's.
+struct Timeout {
+    const char* name;
+    const char* command;
+    std::string shown; // before the script's last line
+};
+
+class UnderTimeout : public testing::TestWithParam<Timeout> {};
+
+TEST_P(UnderTimeout, EndsWhenTimeIsUp)
+{
+    if (under_launcher()) {
+        GTEST_SKIP() << "the launcher would run the script's shell, not PAUSE";
+    }
+    if (std::system("command -v timeout >/dev/null") != 0) {
+        GTEST_SKIP() << "no timeout command";
+    }
+    const std::string script = std::string(GetParam().command) + " 1 PAUSE; echo status $?";
+    Pty pty({"sh", "-c", script}, path_with_bin(), Pty::Session::job);
+    const int status = pty.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
+    EXPECT_EQ(pty.output(), GetParam().shown + "status 124\r\n");
+    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Timeouts, UnderTimeout,
+                         testing::Values(Timeout{"background", "timeout", ""},
+                                         Timeout{"foreground", "timeout --foreground",
+                                                 prompt + "\r\n"}),
+                         name_of<Timeout>);
+
+// --- arguments ---------------------------------------------------------------------
+
+const std::string help = golden("stand-in-help.C");
+const std::string version = std::string("PAUSE (") + PACKAGE + ") " + VERSION + "\n";
+
+struct Arguments {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string answer;
+};
+
+class Answer : public testing::TestWithParam<Arguments> {};
+
+TEST_P(Answer, AtOnceWithoutWaiting)
+{
+    std::vector<std::string> argv = {PAUSE_PATH};
+    argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    Pty pty(argv, path_with_bin());
+    const int status = pty.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
+    EXPECT_EQ(pty.output(), as_shown(GetParam().answer));
+    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, Answer,
+    testing::Values(Arguments{"help", {"--help"}, help}, Arguments{"windows_help", {"/?"}, help},
+                    Arguments{"version", {"--version"}, version},
+                    Arguments{"first_known_decides", {"x", "--version", "--help"}, version}),
+    name_of<Arguments>);
+
+TEST(Answer, NoneToOtherArguments)
+{
+    Pty pty({PAUSE_PATH, "-h", "help", "/h", "--versions", "-"}, path_with_bin());
+    ASSERT_TRUE(pty.read_until(prompt));
+    EXPECT_FALSE(pty.read_until("\n", 300)) << "PAUSE did not wait";
+
+    pty.send("k");
+    const int status = pty.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
+    EXPECT_EQ(pty.output(), prompt + "\r\n");
+}
+
 // --- no terminal ---------------------------------------------------------------
 
 struct Result {
@@ -372,9 +687,11 @@ struct Result {
 };
 
 // Runs PAUSE (or program) with the given standard input, or a closed one for
-// fd -1, and with the locale's variables as environment gives them.
+// fd -1, with the locale's variables as environment gives them, and with
+// arguments.
 Result run_without_terminal(int input_fd, const std::vector<std::string>& environment = {},
-                            const std::string& program = PAUSE_PATH)
+                            const std::string& program = PAUSE_PATH,
+                            const std::vector<std::string>& arguments = {})
 {
     std::array<int, 2> out{};
     std::array<int, 2> err{};
@@ -401,7 +718,9 @@ Result run_without_terminal(int input_fd, const std::vector<std::string>& enviro
             const auto equals = setting.find('=');
             setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
         }
-        exec_launched({program});
+        std::vector<std::string> argv = {program};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        exec_launched(argv);
     }
     close(out[1]);
     close(err[1]);
@@ -453,14 +772,15 @@ INSTANTIATE_TEST_SUITE_P(Inputs, NoTerminal,
 
 // Runs PAUSE with standard input opened from path.
 Result run_with_input_from(const char* path, int flags,
-                           const std::vector<std::string>& environment = {})
+                           const std::vector<std::string>& environment = {},
+                           const std::vector<std::string>& arguments = {})
 {
     const int fd = open(path, flags);
     if (fd < 0) {
         ADD_FAILURE() << path << ": " << std::strerror(errno);
         return {};
     }
-    Result result = run_without_terminal(fd, environment);
+    Result result = run_without_terminal(fd, environment, PAUSE_PATH, arguments);
     close(fd);
     return result;
 }
@@ -531,6 +851,19 @@ TEST(InLanguage, ErrorMessageToo)
     EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 1)
         << describe_status(result.status);
     EXPECT_EQ(result.errors.rfind("PAUSE: kesalahan membaca: ", 0), 0U) << result.errors;
+}
+
+TEST(InLanguage, HelpToo)
+{
+    if (TRANSLATED == 0) {
+        GTEST_SKIP() << "PAUSE is built without gettext";
+    }
+    require_locales();
+    const Result result =
+        run_with_input_from("/dev/null", O_RDONLY, {"LANG=id_ID.UTF-8"}, {"--help"});
+    EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0)
+        << describe_status(result.status);
+    EXPECT_EQ(result.output, golden("stand-in-help.id"));
 }
 
 // PAUSE finds its catalogs beside its own folder; a copy with none beside it

@@ -30,35 +30,88 @@ std::runtime_error system_error(const char* what)
     return std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
-// The minimal job-control shell: runs argv as its foreground job and exits
-// as the job did.
-[[noreturn]] void run_as_job(const std::vector<std::string>& argv)
+[[noreturn]] void give_up(pid_t job)
+{
+    kill(-job, SIGKILL);
+    _exit(126);
+}
+
+// Continues the job in the foreground, as fg does, in the settings the
+// shell started with.
+void continue_in_foreground(pid_t job, const termios& own)
+{
+    tcsetattr(STDIN_FILENO, TCSANOW, &own);
+    tcsetpgrp(STDIN_FILENO, job);
+    kill(-job, SIGCONT);
+}
+
+// The minimal job-control shell: runs argv as its job, tells the job's
+// process id through report, and exits as the job did.
+[[noreturn]] void run_as_job(const std::vector<std::string>& argv, bool foreground, int report)
 {
     // As a shell does: it may hand the terminal on from outside the
     // foreground, and so may the job before its exec.
     signal(SIGTTOU, SIG_IGN);
+    termios own{};
+    tcgetattr(STDIN_FILENO, &own);
+    termios reading = own;
+    reading.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    // With a background job, the shell reads its command line whenever it
+    // has the terminal.
+    const bool has_reading_mode = !foreground;
+    if (has_reading_mode) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &reading);
+    }
     const pid_t job = fork();
     if (job == 0) {
+        close(report);
         setpgid(0, 0);
-        tcsetpgrp(STDIN_FILENO, getpid());
+        if (foreground) {
+            tcsetpgrp(STDIN_FILENO, getpid());
+        }
         signal(SIGTTOU, SIG_DFL);
         exec_launched(argv);
     }
     setpgid(job, job);
-    tcsetpgrp(STDIN_FILENO, job);
-    int status = 0;
-    while (waitpid(job, &status, WUNTRACED) == job && WIFSTOPPED(status)) {
-        tcsetpgrp(STDIN_FILENO, getpgrp());
-        const std::string stopped = "[stopped]\n";
-        if (write(STDOUT_FILENO, stopped.data(), stopped.size()) < 0) {
-            _exit(126);
-        }
-        char go_on = 0;
-        if (read(STDIN_FILENO, &go_on, 1) != 1) {
-            _exit(126);
-        }
+    if (foreground) {
         tcsetpgrp(STDIN_FILENO, job);
-        kill(-job, SIGCONT);
+    }
+    if (write(report, &job, sizeof job) != static_cast<ssize_t>(sizeof job)) {
+        give_up(job);
+    }
+    close(report);
+
+    bool job_in_foreground = foreground;
+    int status = 0;
+    for (;;) {
+        // A job in the background may end or stop while the shell waits for
+        // the byte that brings it to the foreground.
+        const pid_t changed = waitpid(job, &status, WUNTRACED | (job_in_foreground ? 0 : WNOHANG));
+        if (changed == job && !WIFSTOPPED(status)) {
+            break;
+        }
+        if (changed == job) {
+            tcsetpgrp(STDIN_FILENO, getpgrp());
+            if (has_reading_mode) {
+                tcsetattr(STDIN_FILENO, TCSANOW, &reading);
+            }
+            const std::string stopped = "[stopped]\n";
+            if (write(STDOUT_FILENO, stopped.data(), stopped.size()) < 0) {
+                give_up(job);
+            }
+            job_in_foreground = false;
+        } else if (changed < 0) {
+            give_up(job);
+        }
+        pollfd terminal{STDIN_FILENO, POLLIN, 0};
+        if (!job_in_foreground && poll(&terminal, 1, 10) > 0) {
+            char go_on = 0;
+            if (read(STDIN_FILENO, &go_on, 1) != 1) {
+                give_up(job);
+            }
+            continue_in_foreground(job, own);
+            job_in_foreground = true;
+        }
     }
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
@@ -66,7 +119,7 @@ std::runtime_error system_error(const char* what)
 } // namespace
 
 Pty::Pty(const std::vector<std::string>& argv, const std::string& path, Session session,
-         Blocking blocking, const std::vector<std::string>& environment)
+         Blocking blocking, const std::vector<std::string>& environment, const Settings& settings)
 {
     if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
         throw system_error("openpty");
@@ -74,10 +127,20 @@ Pty::Pty(const std::vector<std::string>& argv, const std::string& path, Session 
     if (tcgetattr(slave_, &at_start_) != 0) {
         throw system_error("tcgetattr");
     }
+    if (settings) {
+        settings(at_start_);
+        if (tcsetattr(slave_, TCSANOW, &at_start_) != 0 || tcgetattr(slave_, &at_start_) != 0) {
+            throw system_error("tcsetattr");
+        }
+    }
     // Set here, it holds for the command too: fork shares the open file.
     if (blocking == Blocking::no &&
         fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK) != 0) {
         throw system_error("fcntl");
+    }
+    std::array<int, 2> report{-1, -1};
+    if (session != Session::leader && pipe(report.data()) != 0) {
+        throw system_error("pipe");
     }
     pid_ = fork();
     if (pid_ < 0) {
@@ -85,6 +148,7 @@ Pty::Pty(const std::vector<std::string>& argv, const std::string& path, Session 
     }
     if (pid_ == 0) {
         close(master_);
+        close(report[0]);
         if (login_tty(slave_) != 0) {
             _exit(126);
         }
@@ -101,10 +165,17 @@ Pty::Pty(const std::vector<std::string>& argv, const std::string& path, Session 
             const auto equals = setting.find('=');
             setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
         }
-        if (session == Session::job) {
-            run_as_job(argv);
+        if (session != Session::leader) {
+            run_as_job(argv, session == Session::job, report[1]);
         }
         exec_launched(argv);
+    }
+    if (session != Session::leader) {
+        close(report[1]);
+        if (read(report[0], &job_, sizeof job_) != static_cast<ssize_t>(sizeof job_)) {
+            job_ = -1;
+        }
+        close(report[0]);
     }
     // The slave stays open here too, so that its settings and unread input
     // can still be looked at once the command has ended.
@@ -113,11 +184,19 @@ Pty::Pty(const std::vector<std::string>& argv, const std::string& path, Session 
 Pty::~Pty()
 {
     if (!ended_ && pid_ > 0) {
-        kill(pid_, SIGKILL);
+        kill_all();
         waitpid(pid_, nullptr, 0);
     }
+
     close(master_);
     close(slave_);
+}
+
+void Pty::kill_all() const
+{
+    // The job first: without its shell nobody would end it.
+    signal_job(SIGKILL);
+    kill(pid_, SIGKILL);
 }
 
 void Pty::read_available(int timeout_ms)
@@ -165,6 +244,13 @@ void Pty::signal(int sig) const
     kill(pid_, sig);
 }
 
+void Pty::signal_job(int sig) const
+{
+    if (job_ > 0) {
+        kill(-job_, sig);
+    }
+}
+
 bool Pty::has_ended()
 {
     if (!ended_ && waitpid(pid_, &status_, WNOHANG) == pid_) {
@@ -179,12 +265,12 @@ int Pty::wait()
     const auto deadline = clock::now() + std::chrono::seconds(30);
     while (!has_ended()) {
         if (clock::now() > deadline) {
-            kill(pid_, SIGKILL);
+            kill_all();
             waitpid(pid_, &status_, 0);
             ended_ = true;
             break;
         }
-        read_available(20);
+        read_available(2);
     }
     read_rest_of_output();
     return status_;

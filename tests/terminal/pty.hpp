@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,20 +13,29 @@
 
 class Pty {
 public:
-    // How the command runs on the terminal: as the session's leader, or as
-    // the foreground job of a minimal job-control shell. That shell takes the
-    // terminal back when the job stops, writes "[stopped]" and a newline,
-    // then continues the job in the foreground on the next byte typed.
-    enum class Session { leader, job };
+    // How the command runs on the terminal: as the session's leader, or as a
+    // job of a minimal job-control shell, in the foreground or in the
+    // background. That shell takes the terminal back when the job stops,
+    // writes "[stopped]" and a newline, and on the next byte typed puts back
+    // the terminal settings it started with and continues the job in the
+    // foreground (fg). In the background mode, whenever the shell has the
+    // terminal (from the start, and from a stop on, before it writes
+    // "[stopped]"), it has it in a mode of its own, without echo and line
+    // editing, as a shell reading its next command line with readline does.
+    enum class Session { leader, job, background_job };
     // Whether the terminal is opened non-blocking, as some programs leave it.
     enum class Blocking { yes, no };
+    // Changes the terminal's settings before the command starts, as stty
+    // would.
+    using Settings = std::function<void(termios&)>;
 
     // Starts argv in a new session whose controlling terminal is the slave
-    // side, with PATH set to path, in the C locale, then with the settings
-    // ("NAME=value") of environment.
+    // side, with PATH set to path, in the C locale, then with the variables
+    // ("NAME=value") of environment, on a terminal that settings changes
+    // first.
     Pty(const std::vector<std::string>& argv, const std::string& path,
         Session session = Session::leader, Blocking blocking = Blocking::yes,
-        const std::vector<std::string>& environment = {});
+        const std::vector<std::string>& environment = {}, const Settings& settings = nullptr);
     ~Pty();
     Pty(const Pty&) = delete;
     Pty& operator=(const Pty&) = delete;
@@ -34,7 +44,11 @@ public:
     // have not yet matched, within timeout_ms.
     bool read_until(const std::string& needle, int timeout_ms = 30000);
     void send(const std::string& bytes) const;
+    // Signals the command: the session's leader, that is the shell in the
+    // job modes.
     void signal(int sig) const;
+    // Signals the job's process group, as the shell's `kill %1` would.
+    void signal_job(int sig) const;
 
     bool has_ended();
     // Waits for the command to end, killing it after 30 s (valgrind on a slow
@@ -52,10 +66,12 @@ public:
 private:
     void read_available(int timeout_ms);
     void read_rest_of_output();
+    void kill_all() const;
 
     int master_ = -1;
     int slave_ = -1;
     pid_t pid_ = -1;
+    pid_t job_ = -1; // the job's process group, in the job modes
     int status_ = 0;
     bool ended_ = false;
     termios at_start_{};
