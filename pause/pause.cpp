@@ -45,9 +45,10 @@ volatile sig_atomic_t waiting = 0;
 volatile sig_atomic_t line_open = 0; // the prompt is shown, its line not ended
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
-// Best effort: a pause whose output is thrown away still waits. Async-signal-
-// safe, for the signal handlers.
-void write_all(int fd, std::string_view text)
+// Whether all of text was written; errno says why not. The pause itself
+// writes at its best: one whose output is thrown away still waits.
+// Async-signal-safe, for the signal handlers.
+bool write_all(int fd, std::string_view text)
 {
     while (!text.empty()) {
         const ssize_t n = write(fd, text.data(), text.size());
@@ -55,10 +56,11 @@ void write_all(int fd, std::string_view text)
             continue;
         }
         if (n <= 0) {
-            return;
+            return false;
         }
         text.remove_prefix(static_cast<size_t>(n));
     }
+    return true;
 }
 
 // The prompt and the mark that its line is open go together: a signal that
@@ -465,18 +467,24 @@ int main(int argc, char* argv[])
 
     // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): main's own arguments
     const Request request = request_of({argv + 1, argv + argc});
-    if (request == Request::help) {
-        // TRANSLATORS: the options keep their names.
-        write_all(STDOUT_FILENO, tr("Usage: PAUSE [--help | --version]\n"
-                                    "Wait for one key press, as the pause command of the Windows\n"
-                                    "console does. Other arguments are ignored.\n"
-                                    "\n"
-                                    "  --help, /?  show this help and exit\n"
-                                    "  --version   show the version and exit\n"));
-        return 0;
-    }
-    if (request == Request::version) {
-        write_all(STDOUT_FILENO, "PAUSE (" FISIKA_PACKAGE ") " FISIKA_VERSION "\n");
+    if (request != Request::pause) {
+        const char* answer = "PAUSE (" FISIKA_PACKAGE ") " FISIKA_VERSION "\n";
+        if (request == Request::help) {
+            // TRANSLATORS: the options keep their names.
+            answer = tr("Usage: PAUSE [--help | /? | --version]\n"
+                        "Wait for one key press, as the pause command of the Windows\n"
+                        "console does. Other arguments are ignored.\n"
+                        "\n"
+                        "  --help, /?  show this help and exit\n"
+                        "  --version   show the version and exit\n");
+        }
+        // The answer is the point: one that cannot be written is a failure.
+        if (!write_all(STDOUT_FILENO, answer)) {
+            const int error = errno;
+            write_all(STDERR_FILENO, std::string("PAUSE: ") + tr("write error") + ": " +
+                                         std::strerror(error) + "\n");
+            return 1;
+        }
         return 0;
     }
 

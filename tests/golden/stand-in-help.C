@@ -1,4 +1,4 @@
-Usage: PAUSE [--help | --version]
+Usage: PAUSE [--help | /? | --version]
 Wait for one key press, as the pause command of the Windows
 console does. Other arguments are ignored.
 

@@ -688,10 +688,10 @@ struct Result {
 
 // Runs PAUSE (or program) with the given standard input, or a closed one for
 // fd -1, with the locale's variables as environment gives them, and with
-// arguments.
+// arguments; its standard output goes to output_fd where that is given.
 Result run_without_terminal(int input_fd, const std::vector<std::string>& environment = {},
                             const std::string& program = PAUSE_PATH,
-                            const std::vector<std::string>& arguments = {})
+                            const std::vector<std::string>& arguments = {}, int output_fd = -1)
 {
     std::array<int, 2> out{};
     std::array<int, 2> err{};
@@ -706,7 +706,7 @@ Result run_without_terminal(int input_fd, const std::vector<std::string>& enviro
         } else {
             close(STDIN_FILENO);
         }
-        dup2(out[1], STDOUT_FILENO);
+        dup2(output_fd >= 0 ? output_fd : out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
         for (const int fd : {out[0], out[1], err[0], err[1]}) {
             close(fd);
@@ -732,6 +732,22 @@ Result run_without_terminal(int input_fd, const std::vector<std::string>& enviro
     close(err[0]);
     waitpid(pid, &result.status, 0);
     return result;
+}
+
+// An answer that cannot be written fails, as any command's whose answer is
+// its output.
+TEST(Answer, WriteErrorFails)
+{
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0) << "/dev/full: " << std::strerror(errno);
+    for (const char* option : {"--help", "--version"}) {
+        const Result result = run_without_terminal(-1, {}, PAUSE_PATH, {option}, full);
+        EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 1)
+            << option << ": " << describe_status(result.status);
+        EXPECT_EQ(result.errors, std::string("PAUSE: write error: ") + std::strerror(ENOSPC) + "\n")
+            << option;
+    }
+    close(full);
 }
 
 struct Input {
