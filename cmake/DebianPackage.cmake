@@ -77,6 +77,25 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "science\nMulti-Arch: foreign")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
+# dpkg names the architecture of the machine it runs on; a cross build's
+# package is for its target, which dpkg-architecture names from the target's
+# multiarch tuple (aarch64-linux-gnu: arm64).
+if(CMAKE_CROSSCOMPILING)
+  find_program(DPKG_ARCHITECTURE_EXECUTABLE dpkg-architecture)
+  set(architecture "")
+  if(DPKG_ARCHITECTURE_EXECUTABLE AND CMAKE_LIBRARY_ARCHITECTURE)
+    execute_process(
+      COMMAND "${DPKG_ARCHITECTURE_EXECUTABLE}" -t "${CMAKE_LIBRARY_ARCHITECTURE}" -qDEB_HOST_ARCH
+      OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  if(architecture STREQUAL "")
+    message(STATUS ".deb left out: no Debian architecture known for '${CMAKE_LIBRARY_ARCHITECTURE}' "
+      "(Debian: apt-get install dpkg-dev)")
+    return()
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${architecture}")
+endif()
+
 # The copyright file, in its machine-readable form: the license of LICENSE,
 # indented, with "." for each empty line.
 file(STRINGS LICENSE license_lines)

@@ -118,8 +118,13 @@ if(GENERATOR STREQUAL "DEB")
     set(deb_${field} "${value}")
   endforeach()
   string(TOLOWER "${CPACK_PACKAGE_NAME}" name)
-  execute_process(COMMAND dpkg --print-architecture
-    OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE)
+  # The machine's, unless a cross build names its target's.
+  if(DEFINED CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+    set(architecture "${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
+  else()
+    execute_process(COMMAND dpkg --print-architecture
+      OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE)
+  endif()
   string(REGEX REPLACE "\n.*" "" summary "${deb_Description}")
   foreach(check IN ITEMS "Package|${deb_Package}|${name}"
                          "Version|${deb_Version}|${VERSION}"

@@ -20,6 +20,18 @@ if(MODE STREQUAL "install")
   file(REMOVE_RECURSE "${ROOT}")
   file(MAKE_DIRECTORY "${admin}/info" "${admin}/updates" "${admin}/triggers")
   file(TOUCH "${admin}/status" "${admin}/available")
+  # A package for another architecture (a cross build's) installs where that
+  # architecture is enabled, as on a multiarch system.
+  execute_process(COMMAND dpkg-deb -f "${package}" Architecture
+    OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ${dpkg} --print-architecture
+    OUTPUT_VARIABLE native OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT architecture STREQUAL native AND NOT architecture STREQUAL "all")
+    execute_process(COMMAND ${dpkg} --add-architecture "${architecture}" RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "dpkg cannot enable ${architecture} in ${ROOT}")
+    endif()
+  endif()
   execute_process(COMMAND ${dpkg} --install "${package}" RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "dpkg cannot install ${package} into ${ROOT}")

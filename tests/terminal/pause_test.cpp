@@ -61,12 +61,30 @@ bool under_launcher()
     return std::getenv("FISIKA_TEST_LAUNCHER") != nullptr;
 }
 
+// What the terminal showed. For a cross build, qemu reports on it each signal
+// that dumps core (SIGQUIT, SIGABRT) and ends what it runs, in a line of its
+// own that may come before or after what the program writes next: that line
+// is left out.
+std::string shown(const Pty& pty)
+{
+    std::string output = pty.output();
+    if (std::getenv("FISIKA_TEST_EMULATOR") == nullptr) {
+        return output;
+    }
+    const std::string report = "qemu: uncaught target signal ";
+    for (auto at = output.find(report); at != std::string::npos; at = output.find(report, at)) {
+        const auto end = output.find("\r\n", at);
+        output.erase(at, end == std::string::npos ? std::string::npos : end + 2 - at);
+    }
+    return output;
+}
+
 // What PAUSE showed, when a signal ended it: under valgrind, what a process
 // ended by a signal still holds is reported after the prompt's line.
 std::string shown_by_pause(const Pty& pty)
 {
     const std::string line = prompt + "\r\n";
-    return under_launcher() ? pty.output().substr(0, line.size()) : pty.output();
+    return under_launcher() ? pty.output().substr(0, line.size()) : shown(pty);
 }
 
 // The terminal is set to take one key at once, without Enter and echo.
@@ -325,7 +343,7 @@ TEST_P(KeyboardInterrupt, RestoresTheTerminalAndTheProgramStillEnds)
     const int status = pty.wait();
     // The program ignores the signal while its pause runs, then goes on.
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
-    EXPECT_EQ(pty.output(), terminal_transcript(program));
+    EXPECT_EQ(shown(pty), terminal_transcript(program));
     EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
 }
 
@@ -346,7 +364,7 @@ TEST_P(KeyboardInterrupt, EndsThePromptsLineBeforeTheProgramGoesOn)
         ASSERT_TRUE(pty.read_until(prompt)) << "run " << run;
         pty.send(interrupt.key);
         pty.wait();
-        ASSERT_EQ(pty.output(), expected) << "run " << run << " of " << runs;
+        ASSERT_EQ(shown(pty), expected) << "run " << run << " of " << runs;
     }
 }
 
@@ -455,7 +473,7 @@ TEST_P(Signal, EndsItStoppedInTheBackground)
     const int status = pty.wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig)
         << "the shell " << describe_status(status);
-    EXPECT_EQ(pty.output(), "[stopped]\r\n") << "PAUSE wrote in the background";
+    EXPECT_EQ(shown(pty), "[stopped]\r\n") << "PAUSE wrote in the background";
     EXPECT_EQ(describe_difference(shells, pty.attributes()), "");
 }
 

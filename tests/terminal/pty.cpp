@@ -333,11 +333,17 @@ std::string read_all(int fd)
 void exec_launched(const std::vector<std::string>& argv)
 {
     std::vector<std::string> command;
-    if (const char* launcher = std::getenv("FISIKA_TEST_LAUNCHER")) {
-        std::istringstream words(launcher);
-        for (std::string word; words >> word;) {
-            command.push_back(word);
+    const auto add_words = [&command](const char* variable) {
+        if (const char* words = std::getenv(variable)) {
+            std::istringstream stream(words);
+            for (std::string word; stream >> word;) {
+                command.push_back(word);
+            }
         }
+    };
+    add_words("FISIKA_TEST_LAUNCHER");
+    if (argv.front().find('/') != std::string::npos) {
+        add_words("FISIKA_TEST_EMULATOR");
     }
     command.insert(command.end(), argv.begin(), argv.end());
     std::vector<char*> args(command.size() + 1, nullptr);

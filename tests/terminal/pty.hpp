@@ -84,7 +84,10 @@ std::string read_all(int fd);
 
 // In a child process: runs argv, found on PATH, behind the launcher that
 // FISIKA_TEST_LAUNCHER names (a command and its options, separated by spaces;
-// valgrind, say), if any. Exits with 127 if it cannot.
+// valgrind, say), if any. For a cross build, a program given by its path (one
+// of the build's) runs under the emulator that FISIKA_TEST_EMULATOR names in
+// the same way; a command given by name is the machine's own (sh, say).
+// Exits with 127 if it cannot.
 [[noreturn]] void exec_launched(const std::vector<std::string>& argv);
 
 // Empty when both settings are the same; otherwise which fields differ.

@@ -28,5 +28,5 @@ std::string prompt_in(const std::string& language)
 std::string path_with_bin()
 {
     const char* path = std::getenv("PATH");
-    return std::string(BIN_DIR) + ":" + (path != nullptr ? path : "/usr/bin:/bin");
+    return std::string(PATH_FIRST) + ":" + (path != nullptr ? path : "/usr/bin:/bin");
 }

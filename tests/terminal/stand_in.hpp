@@ -11,5 +11,6 @@ std::string golden(const std::string& name);
 // The stand-in's prompt in a language, without the newline that ends its line.
 std::string prompt_in(const std::string& language);
 
-// PATH with the build's programs, and so its PAUSE, first.
+// PATH with the build's programs, and so its PAUSE, first (for a cross
+// build, the emulated PAUSE that runs it before them).
 std::string path_with_bin();

@@ -4,8 +4,10 @@
 #   cmake -DGOLDEN=<file> -DPAUSE_WRITES=<what> -DSTDIN=<file> -DWORK=<dir>
 #         [-DSTAND_IN=<file>] [-DINTERPRETER_PROMPT=<text>]
 #         [-DSTDERR=empty|any] [-DLINE_END=LF|CRLF]
-#         -P RunTranscript.cmake
-#         -- <command> [<arg>...]
+#         "-DCOMMAND=<command>;<arg>..." -P RunTranscript.cmake
+#
+# The command is a list, not words after the script: cmake would take some of
+# those as its own options (-L, -N) and drop them.
 #
 # The golden file holds the whole transcript of a run whose PAUSE writes the
 # marker line "<PAUSE>". PAUSE_WRITES says what the pause of this run writes
@@ -23,7 +25,7 @@ cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/Golden.cmake")
 set(marker "${golden_marker}")
 
-foreach(var IN ITEMS GOLDEN PAUSE_WRITES STDIN WORK)
+foreach(var IN ITEMS GOLDEN PAUSE_WRITES STDIN WORK COMMAND)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} is not set")
   endif()
@@ -35,20 +37,7 @@ if(NOT DEFINED LINE_END)
   set(LINE_END LF)
 endif()
 
-# The command is everything after "--".
-set(command "")
-set(seen_separator FALSE)
-math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(i RANGE ${last})
-  if(seen_separator)
-    list(APPEND command "${CMAKE_ARGV${i}}")
-  elseif(CMAKE_ARGV${i} STREQUAL "--")
-    set(seen_separator TRUE)
-  endif()
-endforeach()
-if(NOT command)
-  message(FATAL_ERROR "no command after --")
-endif()
+set(command "${COMMAND}")
 
 read_golden("${GOLDEN}" before after)
 

@@ -7,6 +7,40 @@ file(WRITE "${transcript_empty_input}" "")
 set(transcript_no_pause_dir "${CMAKE_CURRENT_BINARY_DIR}/no-pause")
 file(MAKE_DIRECTORY "${transcript_no_pause_dir}")
 
+# A cross build's programs run under the emulator, and so must the PAUSE that
+# their shell runs: tests/emulated-pause/PAUSE, first on PATH, runs the next
+# PAUSE on PATH under it. transcript_emulator is the emulator's command as
+# FISIKA_TEST_EMULATOR gives it, words separated by spaces.
+set(transcript_emulator "")
+set(transcript_emulated_pause "")
+if(CMAKE_CROSSCOMPILING_EMULATOR AND NOT WIN32)
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " transcript_emulator)
+  get_filename_component(transcript_tests_dir "${CMAKE_CURRENT_LIST_DIR}" DIRECTORY)
+  set(transcript_emulated_pause
+    "PATH=path_list_prepend:${transcript_tests_dir}/emulated-pause"
+    "FISIKA_TEST_EMULATOR=set:${transcript_emulator}")
+endif()
+
+# Whether the kernel hands the target's executables to an emulator itself
+# (binfmt_misc), so that a shell script can run them: Debian's
+# qemu-user-binfmt registers qemu-<processor>.
+set(transcript_binfmt FALSE)
+if(CMAKE_CROSSCOMPILING AND NOT WIN32)
+  set(transcript_handler "/proc/sys/fs/binfmt_misc/qemu-${CMAKE_SYSTEM_PROCESSOR}")
+  if(EXISTS "${transcript_handler}" AND EXISTS /proc/sys/fs/binfmt_misc/status)
+    file(STRINGS /proc/sys/fs/binfmt_misc/status transcript_binfmt_status LIMIT_COUNT 1)
+    file(STRINGS "${transcript_handler}" transcript_handler_status LIMIT_COUNT 1)
+    if(transcript_binfmt_status STREQUAL "enabled" AND transcript_handler_status STREQUAL "enabled")
+      set(transcript_binfmt TRUE)
+    endif()
+  endif()
+  if(NOT transcript_binfmt)
+    message(STATUS "Launcher script tests disabled: this machine's kernel runs no "
+      "${CMAKE_SYSTEM_PROCESSOR} executable (no binfmt_misc handler qemu-${CMAKE_SYSTEM_PROCESSOR}; "
+      "Debian: apt-get install qemu-user-binfmt)")
+  endif()
+endif()
+
 # transcript_case(<program> <case> PAUSE <kind> [INDONESIAN]
 #                 [FROM <dir> REQUIRES <fixture>] [IN <dir>] [WINE <prefix>]
 #                 [LAUNCHER <command>...] [ARGS <arg>...])
@@ -15,9 +49,13 @@ file(MAKE_DIRECTORY "${transcript_no_pause_dir}")
 #   marker       a test PAUSE that writes the marker line
 #   failing      the same, but it fails
 #   none         no PAUSE anywhere on PATH
-#   stand-in     the project's own PAUSE, from the build
+#   stand-in     the project's own PAUSE, from the build (a cross build's
+#                through tests/emulated-pause/PAUSE, under the emulator)
 #   own          the project's own PAUSE, which the program must put on PATH
-#                itself: PATH holds only the system's /usr/bin and /bin
+#                itself: PATH holds only the system's /usr/bin and /bin. Such
+#                a program is a launcher script, which the machine's shell
+#                runs: a cross build's case is labelled binfmt, and disabled
+#                unless binfmt_misc runs the target's executables.
 #   interpreter  the command interpreter's own (Windows), which must write its
 #                prompt
 # A Linux run is in the C locale, whatever the developer's is; INDONESIAN
@@ -69,10 +107,13 @@ function(transcript_case program case)
     set(path_change "PATH=set:${transcript_no_pause_dir}")
   elseif(arg_PAUSE STREQUAL "stand-in")
     set(writes prompt)
-    set(path_change "PATH=path_list_prepend:${bin_dir}")
+    set(path_change "PATH=path_list_prepend:${bin_dir}" ${transcript_emulated_pause})
   elseif(arg_PAUSE STREQUAL "own")
     set(writes prompt)
     set(path_change "PATH=set:/usr/bin:/bin")
+    if(NOT WIN32)
+      set(emulator "")
+    endif()
   elseif(arg_PAUSE STREQUAL "interpreter")
     # The console writes every line end as CRLF; what the interpreter's pause
     # writes, to either stream, is its own, but for the prompt in English.
@@ -83,6 +124,7 @@ function(transcript_case program case)
     message(FATAL_ERROR "unknown PAUSE kind '${arg_PAUSE}'")
   endif()
 
+  set(command ${arg_LAUNCHER} ${emulator} "${executable}" ${arg_ARGS})
   add_test(NAME "${name}"
     COMMAND "${CMAKE_COMMAND}"
       "-DGOLDEN=${tests_dir}/golden/${program}.stdout"
@@ -93,8 +135,8 @@ function(transcript_case program case)
       "-DLINE_END=${line_end}"
       "-DSTDIN=${transcript_empty_input}"
       "-DWORK=${CMAKE_CURRENT_BINARY_DIR}/${name}"
-      -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/RunTranscript.cmake"
-      -- ${arg_LAUNCHER} ${emulator} "${executable}" ${arg_ARGS})
+      "-DCOMMAND=${command}"
+      -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/RunTranscript.cmake")
   set_tests_properties("${name}" PROPERTIES LABELS transcript TIMEOUT 120)
   if(arg_LAUNCHER)
     set_property(TEST "${name}" APPEND PROPERTY LABELS memcheck)
@@ -105,6 +147,12 @@ function(transcript_case program case)
   endif()
   if(arg_IN)
     set_property(TEST "${name}" PROPERTY WORKING_DIRECTORY "${arg_IN}")
+  endif()
+  if(arg_PAUSE STREQUAL "own" AND CMAKE_CROSSCOMPILING AND NOT WIN32)
+    set_property(TEST "${name}" APPEND PROPERTY LABELS binfmt)
+    if(NOT transcript_binfmt)
+      set_property(TEST "${name}" PROPERTY DISABLED TRUE)
+    endif()
   endif()
   if(arg_WINE)
     use_wine("${name}" ${arg_WINE})
