@@ -757,7 +757,10 @@ Result run_without_terminal(int input_fd, const std::vector<std::string>& enviro
 TEST(Answer, WriteErrorFails)
 {
     const int full = open("/dev/full", O_WRONLY);
-    ASSERT_GE(full, 0) << "/dev/full: " << std::strerror(errno);
+    if (full < 0) {
+        ADD_FAILURE() << "/dev/full: " << std::strerror(errno);
+        return;
+    }
     for (const char* option : {"--help", "--version"}) {
         const Result result = run_without_terminal(-1, {}, PAUSE_PATH, {option}, full);
         EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 1)
