@@ -732,10 +732,7 @@ Result run_without_terminal(int input_fd, const std::vector<std::string>& enviro
         for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) {
             unsetenv(name);
         }
-        for (const std::string& setting : environment) {
-            const auto equals = setting.find('=');
-            setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
-        }
+        set_environment(environment);
         std::vector<std::string> argv = {program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         exec_launched(argv);

@@ -161,10 +161,7 @@ Pty::Pty(const std::vector<std::string>& argv, const std::string& path, Session 
         setenv("LC_ALL", "C", 1);
         // How long PAUSE waits for the rest of a key is its own.
         unsetenv("ESCDELAY");
-        for (const std::string& setting : environment) {
-            const auto equals = setting.find('=');
-            setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
-        }
+        set_environment(environment);
         if (session != Session::leader) {
             run_as_job(argv, session == Session::job, report[1]);
         }
@@ -328,6 +325,14 @@ std::string read_all(int fd)
         text.append(buffer.data(), static_cast<size_t>(n));
     }
     return text;
+}
+
+void set_environment(const std::vector<std::string>& settings)
+{
+    for (const std::string& setting : settings) {
+        const auto equals = setting.find('=');
+        setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
 }
 
 void exec_launched(const std::vector<std::string>& argv)

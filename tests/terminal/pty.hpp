@@ -82,6 +82,9 @@ private:
 // Reads fd to its end (or, when it would block, to what it holds).
 std::string read_all(int fd);
 
+// In a child process: sets each variable that settings give as "NAME=value".
+void set_environment(const std::vector<std::string>& settings);
+
 // In a child process: runs argv, found on PATH, behind the launcher that
 // FISIKA_TEST_LAUNCHER names (a command and its options, separated by spaces;
 // valgrind, say), if any. For a cross build, a program given by its path (one

@@ -65,8 +65,9 @@ endif()
 # the build; the fixture REQUIRES unpacks it. IN runs it from that working
 # folder instead of the tests' (FROM may then be relative). WINE runs a
 # Windows program in that wine prefix (see tests/wine/Wine.cmake); a case in
-# a prefix other than win32 is named after it. LAUNCHER runs the program (valgrind, say); it must keep
-# the transcript and the exit status as they are.
+# a prefix other than win32 is named after it. LAUNCHER runs the program
+# (valgrind, say); it must keep the transcript and the exit status as they
+# are.
 function(transcript_case program case)
   cmake_parse_arguments(PARSE_ARGV 2 arg "INDONESIAN" "PAUSE;FROM;REQUIRES;IN;WINE" "LAUNCHER;ARGS")
   set(name "${program}.${case}")
