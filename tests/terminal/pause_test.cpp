@@ -2,6 +2,7 @@
 // where it waits for one key, and with other standard inputs, where it must
 // never wait.
 
+#include "busy.hpp"
 #include "pty.hpp"
 #include "stand_in.hpp"
 
@@ -294,44 +295,6 @@ struct Interrupt {
 
 class KeyboardInterrupt : public testing::TestWithParam<std::tuple<const char*, Interrupt>> {};
 
-// Busy processes, one a processor, for as long as this lives: the scheduler
-// then runs a program's shell, and the program, at moments an idle machine
-// never shows.
-class BusyMachine {
-public:
-    BusyMachine()
-    {
-        const pid_t test = getpid();
-        const unsigned processors = std::max(1U, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i < processors; ++i) {
-            const pid_t pid = fork();
-            if (pid == 0) {
-                // Ends with the test, however the test ends.
-                while (getppid() == test) {
-                    for (volatile int spin = 0; spin < 1000000; spin = spin + 1) {
-                    }
-                }
-                _exit(0);
-            }
-            if (pid > 0) {
-                busy_.push_back(pid);
-            }
-        }
-    }
-    ~BusyMachine()
-    {
-        for (const pid_t pid : busy_) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    BusyMachine(const BusyMachine&) = delete;
-    BusyMachine& operator=(const BusyMachine&) = delete;
-
-private:
-    std::vector<pid_t> busy_;
-};
-
 TEST_P(KeyboardInterrupt, RestoresTheTerminalAndTheProgramStillEnds)
 {
     const std::string program = std::get<0>(GetParam());
@@ -347,26 +310,34 @@ TEST_P(KeyboardInterrupt, RestoresTheTerminalAndTheProgramStillEnds)
     EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
 }
 
-// The program goes on once its shell is gone, and the key's signal ends the
-// shell at once: the prompt's line must be ended before that, every time.
-TEST_P(KeyboardInterrupt, EndsThePromptsLineBeforeTheProgramGoesOn)
+// The program goes on once its shell is gone. Sent Ctrl-\'s signal, the
+// shell (dash, bash) ends at once; sent Ctrl-C's, it waits for its command
+// first, so there only Ctrl-\ races: the prompt's line must be ended before
+// the program goes on, every time.
+class QuitKey : public testing::TestWithParam<const char*> {};
+
+TEST_P(QuitKey, OnABusyMachineEndsThePromptsLineFirst)
 {
     if (under_launcher()) {
         GTEST_SKIP() << "the order under valgrind is the case above";
     }
-    const std::string program = std::get<0>(GetParam());
-    const Interrupt interrupt = std::get<1>(GetParam());
+    const std::string program = GetParam();
     const std::string expected = terminal_transcript(program);
     constexpr int runs = 150;
     const BusyMachine busy;
     for (int run = 1; run <= runs; ++run) {
         Pty pty({std::string(BIN_DIR) + "/" + program}, path_with_bin());
         ASSERT_TRUE(pty.read_until(prompt)) << "run " << run;
-        pty.send(interrupt.key);
+        pty.send("\x1c");
         pty.wait();
         ASSERT_EQ(shown(pty), expected) << "run " << run << " of " << runs;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Interrupts, QuitKey, testing::Values("sinyal", "kecepatan"),
+                         [](const testing::TestParamInfo<const char*>& param_info) {
+                             return std::string(param_info.param);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     Interrupts, KeyboardInterrupt,
