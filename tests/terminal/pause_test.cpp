@@ -31,6 +31,15 @@ namespace {
 
 const std::string prompt = prompt_in("C");
 
+// Whether a wait status is an exit with that code; if not, what it is.
+testing::AssertionResult exited_with(int status, int code)
+{
+    if (WIFEXITED(status) && WEXITSTATUS(status) == code) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << describe_status(status);
+}
+
 // Text as a terminal shows what was written: every line end as CRLF.
 std::string as_shown(const std::string& text)
 {
@@ -132,7 +141,7 @@ TEST_P(OneKey, EndsTheWaitUnechoedAndLeavesNothingBehind)
 
     pty.send(GetParam().bytes);
     const int status = pty.wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
+    EXPECT_TRUE(exited_with(status, 0));
     EXPECT_EQ(pty.output(), prompt + "\r\n");
     EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
     EXPECT_EQ(pty.unread_input(), "");
@@ -193,7 +202,7 @@ TEST_P(KeyThenMore, TakesTheFirstKeyOnly)
         pty.send(row.writes[i]);
     }
     const int status = pty.wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
+    EXPECT_TRUE(exited_with(status, 0));
     // What comes after PAUSE has ended is echoed, as for any typed-ahead key.
     EXPECT_EQ(pty.output().substr(0, prompt.size() + 2), prompt + "\r\n");
     EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
@@ -252,7 +261,7 @@ TEST(OneKey, NonBlockingTerminalWaitsAndKeepsItsFlags)
 
     pty.send("k");
     const int status = pty.wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
+    EXPECT_TRUE(exited_with(status, 0));
     EXPECT_EQ(pty.output(), prompt + "\r\n");
     EXPECT_NE(pty.status_flags() & O_NONBLOCK, 0) << "the terminal's file status flags changed";
     EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
@@ -275,7 +284,7 @@ TEST_P(ProgramPause, WaitsForOneKeyThenEnds)
 
     pty.send("k");
     const int status = pty.wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
+    EXPECT_TRUE(exited_with(status, 0));
     EXPECT_EQ(pty.output(), terminal_transcript(program));
     EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
     EXPECT_EQ(pty.unread_input(), "");
@@ -305,7 +314,7 @@ TEST_P(KeyboardInterrupt, RestoresTheTerminalAndTheProgramStillEnds)
     pty.send(interrupt.key);
     const int status = pty.wait();
     // The program ignores the signal while its pause runs, then goes on.
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
+    EXPECT_TRUE(exited_with(status, 0));
     EXPECT_EQ(shown(pty), terminal_transcript(program));
     EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
 }
@@ -370,8 +379,7 @@ TEST_P(KeyForSignal, EndsTheLineThenPauseByItsSignal)
     pty.send(param.key + "echo");
     const int status = pty.wait();
     const int expected = param.signal == 0 ? 0 : 128 + param.signal;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expected)
-        << "the shell " << describe_status(status);
+    EXPECT_TRUE(exited_with(status, expected)) << "the shell";
     EXPECT_EQ(shown_by_pause(pty), prompt + "\r\n") << "the prompt's line is ended once";
     EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
     EXPECT_EQ(pty.unread_input(), "echo") << "keys typed after it belong to the shell";
@@ -442,8 +450,7 @@ TEST_P(Signal, EndsItStoppedInTheBackground)
     pty.signal_job(sig);
     pty.signal_job(SIGCONT);
     const int status = pty.wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig)
-        << "the shell " << describe_status(status);
+    EXPECT_TRUE(exited_with(status, 128 + sig)) << "the shell";
     EXPECT_EQ(shown(pty), "[stopped]\r\n") << "PAUSE wrote in the background";
     EXPECT_EQ(describe_difference(shells, pty.attributes()), "");
 }
@@ -496,7 +503,7 @@ TEST_P(Stop, TakesOneKeyUnechoedOnceContinued)
 
     pty.send("k");
     const int status = pty.wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
+    EXPECT_TRUE(exited_with(status, 0));
     EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
     EXPECT_EQ(pty.unread_input(), "");
 }
@@ -518,7 +525,7 @@ TEST(Stop, DiscardedByTheKernelChangesNothing)
 
     pty.send("k");
     const int status = pty.wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
+    EXPECT_TRUE(exited_with(status, 0));
     EXPECT_EQ(pty.output(), prompt + "\r\n");
     EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
 }
@@ -543,7 +550,7 @@ TEST(Background, WaitsUntilInTheForeground)
 
     pty.send("k");
     const int status = pty.wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
+    EXPECT_TRUE(exited_with(status, 0));
     EXPECT_EQ(pty.output(), "[stopped]\r\n" + prompt + "\r\n");
     EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
     EXPECT_EQ(pty.unread_input(), "");
@@ -577,8 +584,7 @@ TEST_P(AfterAStop, ASignalEndsItAndLeavesTheShellsSettings)
     pty.signal_job(SIGTERM);
     pty.signal_job(SIGCONT);
     const int status = pty.wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM)
-        << "the shell " << describe_status(status);
+    EXPECT_TRUE(exited_with(status, 128 + SIGTERM)) << "the shell";
     EXPECT_EQ(describe_difference(shells, pty.attributes()), "");
 }
 
@@ -613,7 +619,7 @@ TEST_P(UnderTimeout, EndsWhenTimeIsUp)
     const std::string script = std::string(GetParam().command) + " 1 PAUSE; echo status $?";
     Pty pty({"sh", "-c", script}, path_with_bin(), Pty::Session::job);
     const int status = pty.wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
+    EXPECT_TRUE(exited_with(status, 0));
     EXPECT_EQ(pty.output(), GetParam().shown + "status 124\r\n");
     EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
 }
@@ -643,7 +649,7 @@ TEST_P(Answer, AtOnceWithoutWaiting)
     argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
     Pty pty(argv, path_with_bin());
     const int status = pty.wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
+    EXPECT_TRUE(exited_with(status, 0));
     EXPECT_EQ(pty.output(), as_shown(GetParam().answer));
     EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
 }
@@ -663,7 +669,7 @@ TEST(Answer, NoneToOtherArguments)
 
     pty.send("k");
     const int status = pty.wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe_status(status);
+    EXPECT_TRUE(exited_with(status, 0));
     EXPECT_EQ(pty.output(), prompt + "\r\n");
 }
 
@@ -731,8 +737,7 @@ TEST(Answer, WriteErrorFails)
     }
     for (const char* option : {"--help", "--version"}) {
         const Result result = run_without_terminal(-1, {}, PAUSE_PATH, {option}, full);
-        EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 1)
-            << option << ": " << describe_status(result.status);
+        EXPECT_TRUE(exited_with(result.status, 1)) << option;
         EXPECT_EQ(result.errors, std::string("PAUSE: write error: ") + std::strerror(ENOSPC) + "\n")
             << option;
     }
@@ -763,8 +768,7 @@ TEST_P(NoTerminal, ReadsAtMostOneByteAndReturns)
             << "PAUSE takes one byte, no more";
         close(feed[0]);
     }
-    EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0)
-        << describe_status(result.status);
+    EXPECT_TRUE(exited_with(result.status, 0));
     EXPECT_EQ(result.output, prompt + "\n");
     EXPECT_EQ(result.errors, "");
 }
@@ -793,16 +797,14 @@ Result run_with_input_from(const char* path, int flags,
 TEST(NoTerminal, FromDevNull)
 {
     const Result result = run_with_input_from("/dev/null", O_RDONLY);
-    EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0)
-        << describe_status(result.status);
+    EXPECT_TRUE(exited_with(result.status, 0));
     EXPECT_EQ(result.output, prompt + "\n");
 }
 
 TEST(NoTerminal, ReadErrorEndsThePauseAndIsReported)
 {
     const Result result = run_with_input_from("/", O_RDONLY | O_DIRECTORY);
-    EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 1)
-        << describe_status(result.status);
+    EXPECT_TRUE(exited_with(result.status, 1));
     EXPECT_EQ(result.output, prompt + "\n");
     EXPECT_EQ(result.errors.rfind("PAUSE: read error: ", 0), 0U) << result.errors;
 }
@@ -826,8 +828,7 @@ TEST_P(InLanguage, FollowsGettextsRules)
     }
     require_locales();
     const Result result = run_with_input_from("/dev/null", O_RDONLY, GetParam().environment);
-    EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0)
-        << describe_status(result.status);
+    EXPECT_TRUE(exited_with(result.status, 0));
     EXPECT_EQ(result.output, (GetParam().indonesian ? indonesian_prompt : prompt) + "\n");
 }
 
@@ -853,8 +854,7 @@ TEST(InLanguage, ErrorMessageToo)
     }
     require_locales();
     const Result result = run_with_input_from("/", O_RDONLY | O_DIRECTORY, {"LANG=id_ID.UTF-8"});
-    EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 1)
-        << describe_status(result.status);
+    EXPECT_TRUE(exited_with(result.status, 1));
     EXPECT_EQ(result.errors.rfind("PAUSE: kesalahan membaca: ", 0), 0U) << result.errors;
 }
 
@@ -866,8 +866,7 @@ TEST(InLanguage, HelpToo)
     require_locales();
     const Result result =
         run_with_input_from("/dev/null", O_RDONLY, {"LANG=id_ID.UTF-8"}, {"--help"});
-    EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0)
-        << describe_status(result.status);
+    EXPECT_TRUE(exited_with(result.status, 0));
     EXPECT_EQ(result.output, golden("stand-in-help.id"));
 }
 
