@@ -1,0 +1,16 @@
+// Writing the prompt and ending its line; async-signal-safe, for the signal
+// handlers too.
+
+#pragma once
+
+#include <string_view>
+
+// Whether all of text was written; errno says why not. The pause itself
+// writes at its best: one whose output is thrown away still waits.
+bool write_all(int fd, std::string_view text);
+
+// Writes the prompt and marks its line open, as one step for the handlers.
+void show_prompt();
+
+// Ends the prompt's line, if it is open.
+void end_line();

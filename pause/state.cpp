@@ -1,0 +1,4 @@
+#include "state.hpp"
+
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the handlers need it
+SharedState state;
