@@ -1,5 +1,7 @@
-# Installs the build into an empty prefix, as a user's cmake --install would.
-#   cmake -DBUILD=<dir> -DPREFIX=<dir> -P Install.cmake
+# Installs the build into an empty prefix, as a user's cmake --install would,
+# and checks that each link LINKS names ("<path> -> <target>", relative to
+# the prefix) reads back as its target.
+#   cmake -DBUILD=<dir> -DPREFIX=<dir> [-DLINKS=<link>;...] -P Install.cmake
 
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
@@ -7,3 +9,16 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREF
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install ${BUILD} --prefix ${PREFIX} failed")
 endif()
+
+foreach(link IN LISTS LINKS)
+  string(REGEX MATCH "^(.*) -> (.*)$" link "${link}")
+  set(path "${PREFIX}/${CMAKE_MATCH_1}")
+  set(target "${CMAKE_MATCH_2}")
+  set(actual "")
+  if(IS_SYMLINK "${path}")
+    file(READ_SYMLINK "${path}" actual)
+  endif()
+  if(NOT actual STREQUAL target)
+    message(FATAL_ERROR "${path} is not a symbolic link to '${target}' (it reads '${actual}')")
+  endif()
+endforeach()

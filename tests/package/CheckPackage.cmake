@@ -9,7 +9,9 @@
 #         -P CheckPackage.cmake
 #
 # The list has one path a line, relative to the unpacked root, with
-# @CPACK_PACKAGE_FILE_NAME@ for the package's top folder. Without TRANSLATED
+# @CPACK_PACKAGE_FILE_NAME@ for the package's top folder; "<path> -> <target>"
+# is a symbolic link that must read back as <target> and lead to a file of
+# the package, and no other path may be a link. Without TRANSLATED
 # the package holds no translation catalogs. With READELF, every program in
 # the package is position-independent and stripped of what Debian strips
 # (.comment, .note), and with STATIC also linked statically. LAUNCHERS are
@@ -79,6 +81,9 @@ string(REPLACE "\n" ";" expected "${expected}")
 if(NOT TRANSLATED)
   list(FILTER expected EXCLUDE REGEX "/locale/")
 endif()
+set(expected_links "${expected}")
+list(FILTER expected_links INCLUDE REGEX " -> ")
+list(TRANSFORM expected REPLACE " -> .*" "")
 list(SORT expected)
 file(GLOB_RECURSE actual LIST_DIRECTORIES false RELATIVE "${WORK}/root" "${WORK}/root/*")
 list(SORT actual)
@@ -90,9 +95,33 @@ endif()
 
 set(failures "")
 
+# Each link as the list says, and only those.
+set(link_paths "")
+foreach(link IN LISTS expected_links)
+  string(REGEX MATCH "^(.*) -> (.*)$" link "${link}")
+  set(path "${CMAKE_MATCH_1}")
+  set(target "${CMAKE_MATCH_2}")
+  list(APPEND link_paths "${path}")
+  if(NOT IS_SYMLINK "${WORK}/root/${path}")
+    list(APPEND failures "${path} is not a symbolic link")
+    continue()
+  endif()
+  file(READ_SYMLINK "${WORK}/root/${path}" actual_target)
+  if(NOT actual_target STREQUAL target)
+    list(APPEND failures "${path} links to '${actual_target}', not '${target}'")
+  elseif(NOT EXISTS "${WORK}/root/${path}" OR IS_DIRECTORY "${WORK}/root/${path}")
+    list(APPEND failures "${path} leads to no file of the package")
+  endif()
+endforeach()
+foreach(path IN LISTS actual)
+  if(IS_SYMLINK "${WORK}/root/${path}" AND NOT path IN_LIST link_paths)
+    list(APPEND failures "${path} is a symbolic link, not a file")
+  endif()
+endforeach()
+
 # The archive's own listing: every folder is rwxr-xr-x, every file rw-r--r--
-# or, if it is a program, rwxr-xr-x; a .tar.gz or .zip lists its top folder
-# first.
+# or, if it is a program, rwxr-xr-x, every link rwxrwxrwx (the only mode a
+# link has on Linux); a .tar.gz or .zip lists its top folder first.
 if(GENERATOR STREQUAL "DEB")
   execute_process(COMMAND dpkg-deb --contents "${package}" OUTPUT_VARIABLE listing)
 else()
@@ -106,7 +135,7 @@ endif()
 string(REGEX REPLACE "\n$" "" listing "${listing}")
 string(REPLACE "\n" ";" entries "${listing}")
 foreach(entry IN LISTS entries)
-  if(NOT entry MATCHES "^(drwxr-xr-x|-rw-r--r--|-rwxr-xr-x) ")
+  if(NOT entry MATCHES "^(drwxr-xr-x|-rw-r--r--|-rwxr-xr-x|lrwxrwxrwx) ")
     list(APPEND failures "not the mode a user expects: '${entry}'")
   endif()
 endforeach()
@@ -176,7 +205,7 @@ if(READELF)
   file(GLOB_RECURSE files LIST_DIRECTORIES false "${WORK}/root/*")
   foreach(file IN LISTS files)
     file(READ "${file}" magic LIMIT 4 HEX)
-    if(NOT magic STREQUAL "7f454c46")
+    if(NOT magic STREQUAL "7f454c46" OR IS_SYMLINK "${file}") # a link's program is checked itself
       continue()
     endif()
     file(RELATIVE_PATH name "${WORK}/root" "${file}")

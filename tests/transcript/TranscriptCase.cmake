@@ -42,8 +42,8 @@ if(CMAKE_CROSSCOMPILING AND NOT WIN32)
 endif()
 
 # transcript_case(<program> <case> PAUSE <kind> [INDONESIAN]
-#                 [FROM <dir> REQUIRES <fixture>] [IN <dir>] [WINE <prefix>]
-#                 [LAUNCHER <command>...] [ARGS <arg>...])
+#                 [FROM <dir> | PAUSE_FROM <dir>] [REQUIRES <fixture>] [IN <dir>]
+#                 [WINE <prefix>] [LAUNCHER <command>...] [ARGS <arg>...])
 #
 # PAUSE says which PAUSE the run finds:
 #   marker       a test PAUSE that writes the marker line
@@ -62,14 +62,17 @@ endif()
 # runs it in id_ID.UTF-8 instead, where the stand-in speaks Indonesian and
 # the programs' own lines stay as they are.
 # FROM runs the program, and the stand-in, from an unpacked package instead of
-# the build; the fixture REQUIRES unpacks it. IN runs it from that working
+# the build; PAUSE_FROM only the stand-in, the program being the build's (a
+# test program); the fixture REQUIRES unpacks it. IN runs it from that working
 # folder instead of the tests' (FROM may then be relative). WINE runs a
 # Windows program in that wine prefix (see tests/wine/Wine.cmake); a case in
 # a prefix other than win32 is named after it. LAUNCHER runs the program
 # (valgrind, say); it must keep the transcript and the exit status as they
-# are.
+# are. Standard input is at end of file, or holds
+# tests/golden/<program>.stdin where there is one.
 function(transcript_case program case)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "INDONESIAN" "PAUSE;FROM;REQUIRES;IN;WINE" "LAUNCHER;ARGS")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "INDONESIAN" "PAUSE;FROM;PAUSE_FROM;REQUIRES;IN;WINE"
+    "LAUNCHER;ARGS")
   set(name "${program}.${case}")
   get_filename_component(tests_dir "${CMAKE_CURRENT_FUNCTION_LIST_DIR}" DIRECTORY)
   set(emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
@@ -85,6 +88,13 @@ function(transcript_case program case)
   else()
     set(executable "$<TARGET_FILE:${program}>")
     set(bin_dir "$<TARGET_FILE_DIR:sinyal>")
+  endif()
+  if(arg_PAUSE_FROM)
+    set(bin_dir "${arg_PAUSE_FROM}")
+  endif()
+  set(input "${transcript_empty_input}")
+  if(EXISTS "${tests_dir}/golden/${program}.stdin")
+    set(input "${tests_dir}/golden/${program}.stdin")
   endif()
   set(path_change "")
   set(line_end LF)
@@ -134,7 +144,7 @@ function(transcript_case program case)
       "-DINTERPRETER_PROMPT=Press any key to continue"
       "-DSTDERR=${stderr}"
       "-DLINE_END=${line_end}"
-      "-DSTDIN=${transcript_empty_input}"
+      "-DSTDIN=${input}"
       "-DWORK=${CMAKE_CURRENT_BINARY_DIR}/${name}"
       "-DCOMMAND=${command}"
       -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/RunTranscript.cmake")
