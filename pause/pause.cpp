@@ -94,6 +94,16 @@ Request request_of(const std::vector<std::string_view>& arguments)
     return Request::pause;
 }
 
+// The name PAUSE was called by, without its folder, for its usage line:
+// PAUSE, pause, or whatever a link names it. Where the caller gave an empty
+// name, or none at all, it is PAUSE.
+std::string_view called_name(std::string_view path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return name.empty() ? "PAUSE" : name;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -107,18 +117,30 @@ int main(int argc, char* argv[])
     sigset_t mask_found;
     sigprocmask(SIG_SETMASK, nullptr, &mask_found);
 
+    // A caller may give no argv[0] at all.
     // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): main's own arguments
-    const Request request = request_of({argv + 1, argv + argc});
+    std::vector<std::string_view> arguments(argv, argv + argc);
+    std::string_view path;
+    if (!arguments.empty()) {
+        path = arguments.front();
+        arguments.erase(arguments.begin());
+    }
+    const Request request = request_of(arguments);
     if (request != Request::pause) {
-        const char* answer = "PAUSE (" FISIKA_PACKAGE ") " FISIKA_VERSION "\n";
+        std::string answer = "PAUSE (" FISIKA_PACKAGE ") " FISIKA_VERSION "\n";
         if (request == Request::help) {
-            // TRANSLATORS: the options keep their names.
-            answer = tr("Usage: PAUSE [--help | /? | --version]\n"
+            // TRANSLATORS: %s is the name PAUSE was called by (PAUSE or
+            // pause); the options keep their names.
+            answer = tr("Usage: %s [--help | /? | --version]\n"
                         "Wait for one key press, as the pause command of the Windows\n"
                         "console does. Other arguments are ignored.\n"
                         "\n"
                         "  --help, /?  show this help and exit\n"
                         "  --version   show the version and exit\n");
+            const size_t at = answer.find("%s");
+            if (at != std::string::npos) {
+                answer.replace(at, 2, called_name(path));
+            }
         }
         // The answer is the point: one that cannot be written is a failure.
         if (!write_all(STDOUT_FILENO, answer)) {

@@ -1,0 +1,41 @@
+# Runs a command that asks PAUSE for its help, and compares the answer with
+# the golden help text, whose usage line names PAUSE, with NAME in its place.
+#   cmake -DGOLDEN=<file> -DNAME=<name> "-DCOMMAND=<command>;<arg>..." -P Help.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var IN ITEMS GOLDEN NAME COMMAND)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "${var} is not set")
+  endif()
+endforeach()
+
+file(READ "${GOLDEN}" golden)
+# The usage line's first word is "Usage:" in the golden text's language.
+string(REGEX REPLACE "^([^ \n]+) PAUSE " "\\1 ${NAME} " expected "${golden}")
+if(NAME STREQUAL "PAUSE" AND NOT golden MATCHES "^[^ \n]+ PAUSE ")
+  message(FATAL_ERROR "${GOLDEN} has no usage line that names PAUSE")
+elseif(NOT NAME STREQUAL "PAUSE" AND expected STREQUAL golden)
+  message(FATAL_ERROR "${GOLDEN} has no usage line that names PAUSE")
+endif()
+
+execute_process(COMMAND ${COMMAND}
+  INPUT_FILE /dev/null
+  OUTPUT_VARIABLE output
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE status
+  TIMEOUT 60)
+set(failures "")
+if(NOT status STREQUAL "0")
+  list(APPEND failures "exit status is '${status}', not 0")
+endif()
+if(NOT output STREQUAL expected)
+  list(APPEND failures "the help differs:\n--- expected\n${expected}--- actual\n${output}")
+endif()
+if(NOT errors STREQUAL "")
+  list(APPEND failures "standard error is not empty: ${errors}")
+endif()
+if(failures)
+  list(JOIN failures "\n  " failures)
+  message(FATAL_ERROR "${COMMAND}\n  ${failures}")
+endif()
