@@ -137,9 +137,9 @@ int main(int argc, char* argv[])
                         "\n"
                         "  --help, /?  show this help and exit\n"
                         "  --version   show the version and exit\n");
-            const size_t at = answer.find("%s");
-            if (at != std::string::npos) {
-                answer.replace(at, 2, called_name(path));
+            const size_t name_at = answer.find("%s");
+            if (name_at != std::string::npos) {
+                answer.replace(name_at, 2, called_name(path));
             }
         }
         // The answer is the point: one that cannot be written is a failure.
