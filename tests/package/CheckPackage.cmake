@@ -97,8 +97,8 @@ set(failures "")
 
 # Each link as the list says, and only those.
 set(link_paths "")
-foreach(link IN LISTS expected_links)
-  string(REGEX MATCH "^(.*) -> (.*)$" link "${link}")
+foreach(line IN LISTS expected_links)
+  string(REGEX MATCH "^(.*) -> (.*)$" line "${line}")
   set(path "${CMAKE_MATCH_1}")
   set(target "${CMAKE_MATCH_2}")
   list(APPEND link_paths "${path}")
