@@ -10,14 +10,12 @@ foreach(var IN ITEMS GOLDEN NAME COMMAND)
   endif()
 endforeach()
 
-file(READ "${GOLDEN}" golden)
 # The usage line's first word is "Usage:" in the golden text's language.
-string(REGEX REPLACE "^([^ \n]+) PAUSE " "\\1 ${NAME} " expected "${golden}")
-if(NAME STREQUAL "PAUSE" AND NOT golden MATCHES "^[^ \n]+ PAUSE ")
-  message(FATAL_ERROR "${GOLDEN} has no usage line that names PAUSE")
-elseif(NOT NAME STREQUAL "PAUSE" AND expected STREQUAL golden)
+file(READ "${GOLDEN}" golden)
+if(NOT golden MATCHES "^[^ \n]+ PAUSE ")
   message(FATAL_ERROR "${GOLDEN} has no usage line that names PAUSE")
 endif()
+string(REGEX REPLACE "^([^ \n]+) PAUSE " "\\1 ${NAME} " expected "${golden}")
 
 execute_process(COMMAND ${COMMAND}
   INPUT_FILE /dev/null
