@@ -3,11 +3,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include <poll.h>
 #include <unistd.h>
 
 #include "key.hpp"
+#include "terminfo.hpp"
 
 namespace {
 
@@ -31,6 +34,20 @@ int key_gap_ms()
         return default_gap_ms;
     }
     return static_cast<int>(gap);
+}
+
+// TERM's keys, read from its terminfo entry once, when the first key is
+// read: only on a terminal, and only when its keys are needed.
+const KeyTable& terminal_key_table()
+{
+    static const KeyTable table = [] {
+        std::vector<std::string> sequences;
+        for (NamedKey& key : terminal_keys()) {
+            sequences.push_back(std::move(key.bytes));
+        }
+        return KeyTable(std::move(sequences));
+    }();
+    return table;
 }
 
 // Reads the next byte of the same key, if one comes within the key gap.
@@ -70,6 +87,7 @@ Read read_key_press(std::string& key)
 {
     const Charset charset = charset_of_locale();
     const int gap_ms = key_gap_ms();
+    const KeyTable& keys = terminal_key_table();
     for (;;) {
         unsigned char byte = 0;
         const Read result = read_byte(byte);
@@ -77,10 +95,10 @@ Read read_key_press(std::string& key)
             return result;
         }
         key.assign(1, static_cast<char>(byte));
-        KeyState state = key_state(key, charset);
+        KeyState state = key_state(key, charset, keys);
         while (state == KeyState::incomplete && next_byte_of_key(byte, gap_ms)) {
             key += static_cast<char>(byte);
-            state = key_state(key, charset);
+            state = key_state(key, charset, keys);
         }
         if (state != KeyState::report) {
             return Read::byte;

@@ -13,6 +13,8 @@ Read read_byte(unsigned char& byte);
 
 // Reads one key press whole (see key.hpp) into key, so that none of it is
 // left for whatever reads the terminal next, and none of the next key is
-// taken. A report of the terminal's own (focus, mouse) is no key press: it
-// is read whole and dropped, and the wait goes on.
+// taken. What the terminal sends of its own (a report, a reply to a query,
+// a key's release) is no key press: it is read whole and dropped, and the
+// wait goes on. TERM's terminfo entry, where there is one, says first which
+// bytes are a key.
 Read read_key_press(std::string& key);

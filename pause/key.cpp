@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cwchar>
+#include <utility>
 
 #include <langinfo.h>
 
@@ -22,7 +23,19 @@ constexpr unsigned char utf8_four_bytes = 0xF0;
 constexpr unsigned char utf8_beyond = 0xF5; // no character starts here or above
 constexpr unsigned char utf8_continuation_mask = 0xC0;
 constexpr unsigned char utf8_continuation = 0x80;
-constexpr std::string_view::size_type x10_report_size = 4; // 'M', button, column, row
+constexpr std::string_view::size_type x10_values = 3;    // button, column, row
+constexpr unsigned char utf8_two_bytes_last = 0xDF;      // mode 1005 needs no longer ones
+constexpr unsigned char bell = 0x07;                     // ends an OSC string, as xterm has it
+constexpr std::string_view string_terminator = "\x1b\\"; // ST, 7-bit
+constexpr std::string_view paste_start = "\x1b[200~";
+constexpr std::string_view paste_end = "\x1b[201~";
+// The highest modifier parameter a key sends: 1 and Shift, Alt, Ctrl, Meta.
+constexpr int highest_modifiers = 16;
+// The kitty keyboard protocol's codes of the modifier keys themselves, left
+// Shift to ISO level 5 shift, and its event type of a release.
+constexpr long first_modifier_key = 57441;
+constexpr long last_modifier_key = 57454;
+constexpr std::string_view release_event = "3";
 
 unsigned char byte_at(std::string_view bytes, std::string_view::size_type index)
 {
@@ -89,6 +102,140 @@ bool is_report(std::string_view body)
     return last == 'M' && decimal && std::count(parameters.begin(), parameters.end(), ';') == 2;
 }
 
+// An X10 mouse report after "Esc [ M": button, column and row, each a byte,
+// or, in mode 1005 (for a column or row above 95), a UTF-8 character of two.
+// A byte that goes on no such character is one value, as X10 has it.
+KeyState x10_state(std::string_view values)
+{
+    std::string_view::size_type at = 0;
+    for (std::string_view::size_type count = 0; count < x10_values; ++count) {
+        if (at >= values.size()) {
+            return KeyState::incomplete;
+        }
+        const unsigned char lead = byte_at(values, at);
+        ++at;
+        if (lead >= utf8_two_bytes && lead <= utf8_two_bytes_last) {
+            if (at >= values.size()) {
+                return KeyState::incomplete;
+            }
+            if ((byte_at(values, at) & utf8_continuation_mask) == utf8_continuation) {
+                ++at;
+            }
+        }
+    }
+    return KeyState::report;
+}
+
+// The parameters of a CSI sequence, split at ';', each maybe with
+// sub-parameters after ':'.
+std::vector<std::string_view> fields_of(std::string_view parameters)
+{
+    std::vector<std::string_view> fields;
+    for (;;) {
+        const auto end = parameters.find(';');
+        fields.push_back(parameters.substr(0, end));
+        if (end == std::string_view::npos) {
+            return fields;
+        }
+        parameters.remove_prefix(end + 1);
+    }
+}
+
+bool is_decimal(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](char byte) { return byte >= '0' && byte <= '9'; });
+}
+
+long decimal_value(std::string_view text)
+{
+    long value = 0;
+    constexpr long base = 10;
+    constexpr long beyond_any = 1000000;
+    for (const char digit : text) {
+        value = std::min(value * base + (digit - '0'), beyond_any);
+    }
+    return value;
+}
+
+// What a terminal answers to a query, which no key sends: device attributes
+// ("? ... c", "> ... c"), status ("... n"), a mode's status ("... $ y"),
+// the keyboard's flags ("? ... u") and the cursor's position ("? row ;
+// column ; page R", and "row ; column R", but for xterm's Ctrl+F3 and the
+// like, "1 ; modifiers R"). Some old terminals' keys have a private marker
+// too ("Esc [ ? 5 i"), so it alone is not enough.
+bool is_reply(std::string_view parameters, std::string_view intermediates, char final_byte)
+{
+    const bool marked =
+        !parameters.empty() &&
+        (parameters.front() == '?' || parameters.front() == '>' || parameters.front() == '=');
+    if (intermediates.empty() && marked &&
+        (final_byte == 'c' || final_byte == 'R' || final_byte == 'n' || final_byte == 'u')) {
+        return true;
+    }
+    if ((final_byte == 'n' && intermediates.empty() && !parameters.empty()) ||
+        (final_byte == 'y' && intermediates == "$")) {
+        return true;
+    }
+    if (final_byte != 'R' || !intermediates.empty()) {
+        return false;
+    }
+    const std::vector<std::string_view> fields = fields_of(parameters);
+    if (fields.size() != 2 || !is_decimal(fields[0]) || !is_decimal(fields[1])) {
+        return false;
+    }
+    const long modifiers = decimal_value(fields[1]);
+    return fields[0] != "1" || modifiers < 2 || modifiers > highest_modifiers;
+}
+
+// The kitty keyboard protocol, with event types: a key's release
+// ("code ; modifiers:3 u", and the same for "~" and the letters), and any
+// event of a modifier key alone.
+bool is_no_press(std::string_view parameters, char final_byte)
+{
+    const std::vector<std::string_view> fields = fields_of(parameters);
+    if (fields.size() >= 2) {
+        const auto event = fields[1].find(':');
+        if (event != std::string_view::npos && fields[1].substr(event + 1) == release_event) {
+            return true;
+        }
+    }
+    const std::string_view code = fields[0].substr(0, fields[0].find(':'));
+    if (final_byte != 'u' || !is_decimal(code)) {
+        return false;
+    }
+    const long value = decimal_value(code);
+    return value >= first_modifier_key && value <= last_modifier_key;
+}
+
+// A whole CSI sequence after "Esc [", with its final byte: a key, or what
+// the terminal sends of its own.
+KeyState csi_state(std::string_view body)
+{
+    if (is_report(body)) {
+        return KeyState::report;
+    }
+    std::string_view::size_type parameters_size = 0;
+    while (parameters_size < body.size() && byte_at(body, parameters_size) >= parameter_first &&
+           byte_at(body, parameters_size) <= parameter_last) {
+        ++parameters_size;
+    }
+    const std::string_view parameters = body.substr(0, parameters_size);
+    const std::string_view intermediates =
+        body.substr(parameters.size(), body.size() - parameters.size() - 1);
+    const char final_byte = body.back();
+    return is_reply(parameters, intermediates, final_byte) || is_no_press(parameters, final_byte)
+               ? KeyState::report
+               : KeyState::press;
+}
+
+// rxvt's shifted keys: digits, then '$' ("Esc [ 2 $" is Shift+Insert).
+bool is_rxvt_shifted(std::string_view body)
+{
+    return std::all_of(body.begin(), body.end() - 1,
+                       [](char byte) { return byte >= '0' && byte <= '9'; });
+}
+
 // sequence is what follows Esc: the introducer ('[' or 'O') and what came
 // after it. Parameter and intermediate bytes go on to a final byte; rxvt's
 // shifted keys end in '$', which is an intermediate byte elsewhere.
@@ -99,14 +246,14 @@ KeyState sequence_state(std::string_view sequence)
     if (body.empty()) {
         return KeyState::incomplete;
     }
-    if (csi && body.front() == 'M') { // X10 mouse: button, column and row, a byte each
-        return body.size() < x10_report_size ? KeyState::incomplete : KeyState::report;
+    if (csi && body.front() == 'M') {
+        return x10_state(body.substr(1));
     }
     if (csi && body.front() == '[') { // the Linux console's F1 to F5: "Esc [ [ A"
         return body.size() < 2 ? KeyState::incomplete : KeyState::press;
     }
     const unsigned char last = byte_at(body, body.size() - 1);
-    if (last == '$') {
+    if (last == '$' && is_rxvt_shifted(body)) {
         return KeyState::press;
     }
     if ((last >= parameter_first && last <= parameter_last) ||
@@ -114,7 +261,31 @@ KeyState sequence_state(std::string_view sequence)
         return KeyState::incomplete;
     }
     // The final byte, or one that no sequence has, which ends it too.
-    return csi && is_report(body) ? KeyState::report : KeyState::press;
+    return csi ? csi_state(body) : KeyState::press;
+}
+
+// OSC, DCS, APC, PM and SOS: strings a terminal sends in reply, up to ST or
+// BEL; Alt and ']', 'P', '_', '^' or 'X' alone start one too.
+bool is_string_introducer(unsigned char byte)
+{
+    return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X';
+}
+
+bool ends_with(std::string_view bytes, std::string_view end)
+{
+    return bytes.size() >= end.size() && bytes.substr(bytes.size() - end.size()) == end;
+}
+
+// bytes: Esc, the introducer and the string so far.
+KeyState string_state(std::string_view bytes)
+{
+    constexpr std::string_view::size_type introduced = 2;
+    const std::string_view body = bytes.substr(introduced);
+    if ((!body.empty() && byte_at(body, body.size() - 1) == bell) ||
+        ends_with(body, string_terminator)) {
+        return KeyState::report;
+    }
+    return KeyState::incomplete;
 }
 
 bool is_sequence_introducer(unsigned char byte)
@@ -123,6 +294,28 @@ bool is_sequence_introducer(unsigned char byte)
 }
 
 } // namespace
+
+KeyTable::KeyTable(std::vector<std::string> keys) : keys_(std::move(keys))
+{
+    std::sort(keys_.begin(), keys_.end());
+    keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+}
+
+// The keys that start with bytes sort from bytes on, the first right there.
+KeyTable::Match KeyTable::match(std::string_view bytes) const
+{
+    auto found = std::lower_bound(keys_.begin(), keys_.end(), bytes);
+    const bool whole = found != keys_.end() && *found == bytes;
+    if (whole) {
+        ++found;
+    }
+    const bool prefix = found != keys_.end() && found->size() > bytes.size() &&
+                        std::string_view(*found).substr(0, bytes.size()) == bytes;
+    if (whole) {
+        return prefix ? Match::whole_and_prefix : Match::whole;
+    }
+    return prefix ? Match::prefix : Match::none;
+}
 
 Charset charset_of_locale()
 {
@@ -143,9 +336,18 @@ KeyState key_state(std::string_view bytes, Charset charset)
     if (byte_at(bytes, 0) != escape) {
         return character_state(bytes, charset);
     }
+    // A bracketed paste, whole: it is one key press, whatever it holds.
+    if (bytes.substr(0, paste_start.size()) == paste_start) {
+        return bytes.size() >= paste_start.size() + paste_end.size() && ends_with(bytes, paste_end)
+                   ? KeyState::press
+                   : KeyState::incomplete;
+    }
     const std::string_view after_escape = bytes.substr(1);
     if (after_escape.empty()) {
         return KeyState::incomplete;
+    }
+    if (is_string_introducer(byte_at(after_escape, 0))) {
+        return string_state(bytes);
     }
     if (is_sequence_introducer(byte_at(after_escape, 0))) {
         return sequence_state(after_escape);
@@ -164,4 +366,20 @@ KeyState key_state(std::string_view bytes, Charset charset)
     }
     return sequence_state(after_alt) == KeyState::incomplete ? KeyState::incomplete
                                                              : KeyState::press;
+}
+
+// TERM's keys first: what its entry names is a key, and the start of one
+// goes on, whatever the grammar would make of it.
+KeyState key_state(std::string_view bytes, Charset charset, const KeyTable& table)
+{
+    switch (table.match(bytes)) {
+    case KeyTable::Match::whole:
+        return KeyState::press;
+    case KeyTable::Match::prefix:
+    case KeyTable::Match::whole_and_prefix:
+        return KeyState::incomplete;
+    case KeyTable::Match::none:
+        break;
+    }
+    return key_state(bytes, charset);
 }

@@ -5,7 +5,9 @@
 
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 // How the terminal encodes a character, as the locale says.
 enum class Charset {
@@ -18,6 +20,26 @@ enum class Charset {
 // C and POSIX locales name ASCII, which has no byte above 0x7F; the
 // terminal still sends UTF-8 there, as terminals do today.
 Charset charset_of_locale();
+
+// The keys the terminal names as its own (its terminfo entry's key
+// capabilities), each a sequence of bytes. Empty, it names none.
+class KeyTable {
+public:
+    KeyTable() = default;
+    explicit KeyTable(std::vector<std::string> keys);
+
+    enum class Match {
+        none,             // neither a key nor the start of one
+        prefix,           // the start of a key, and not a key
+        whole,            // a key, and not the start of another
+        whole_and_prefix, // a key, and the start of a longer one
+    };
+    Match match(std::string_view bytes) const;
+    bool empty() const { return keys_.empty(); }
+
+private:
+    std::vector<std::string> keys_; // sorted, each once
+};
 
 enum class KeyState {
     incomplete, // the key goes on, if a byte comes at once; if none does, it is whole
@@ -38,3 +60,4 @@ enum class KeyState {
 // points are left. Telling them apart would mean reading ahead, which would
 // take keys typed ahead too.
 KeyState key_state(std::string_view bytes, Charset charset);
+KeyState key_state(std::string_view bytes, Charset charset, const KeyTable& table);

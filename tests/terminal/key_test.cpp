@@ -1,10 +1,13 @@
 // Every key that the terminfo database gives common terminals is one key
-// to PAUSE: its grammar takes each one whole and nothing after it, and so
-// does PAUSE itself, in a pseudo-terminal, with letters typed after it.
+// to PAUSE: the terminfo library gives PAUSE each one; with them, and for
+// common terminals without them, its grammar takes each one whole and
+// nothing after it; and so does PAUSE itself, in a pseudo-terminal whose
+// TERM names the terminal, with letters typed after it.
 
 #include "key.hpp"
 #include "pty.hpp"
 #include "stand_in.hpp"
+#include "terminfo.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +25,24 @@
 
 namespace {
 
-// The terminals, by the names of their entries in ncurses' database.
-const std::vector<std::string> terminals = {
+// The terminals, by the names of their entries in ncurses' database: those
+// whose keys the grammar takes alone too, as it must where TERM names
+// another terminal (over ssh, in a container) ...
+const std::vector<std::string> common_terminals = {
     "xterm", "xterm-256color", "alacritty",    "st",          "tmux",    "screen",
     "linux", "rxvt",           "rxvt-unicode", "putty",       "konsole", "gnome",
     "vte",   "iterm2",         "mintty",       "ms-terminal", "mlterm",  "Eterm",
     "kterm", "vt100",          "vt220",        "cygwin"};
+// ... and a console whose keys are other terminals' reports (F1 "Esc [ M",
+// F3 "Esc [ O", Page Up "Esc [ I"), which only its entry tells.
+const std::vector<std::string> terminals_with_own_keys = {"scoansi"};
+
+std::vector<std::string> all_terminals()
+{
+    std::vector<std::string> all = common_terminals;
+    all.insert(all.end(), terminals_with_own_keys.begin(), terminals_with_own_keys.end());
+    return all;
+}
 
 // Typed after each key, and to be left alone.
 const std::string typed_ahead = "yz";
@@ -102,8 +117,9 @@ std::string decode(std::string_view text)
 }
 
 // Every key capability (its name starts with 'k', standard or extended) of
-// the terminal's entry, read with infocmp. kmous is not a key but how the
-// mouse's reports begin: the report cases of pause_test.cpp have those.
+// the terminal's entry, read with infocmp. kmous, kxIN and kxOUT are no keys
+// but how the mouse's and focus reports begin: the report cases of
+// pause_test.cpp have those.
 std::vector<Capability> keys_of(const std::string& terminal)
 {
     std::vector<Capability> keys;
@@ -128,7 +144,7 @@ std::vector<Capability> keys_of(const std::string& terminal)
             continue;
         }
         const std::string name = line.substr(1, equals - 1);
-        if (name != "kmous") {
+        if (name != "kmous" && name != "kxIN" && name != "kxOUT") {
             keys.push_back(
                 {terminal, name, decode(line.substr(equals + 1, line.size() - equals - 2))});
         }
@@ -161,19 +177,117 @@ std::string shown(std::string_view bytes)
 
 // What PAUSE's reader takes of input when all of it is there at once: byte
 // after byte, while the key goes on.
-std::size_t taken_by_grammar(std::string_view input, KeyState& state)
+std::size_t taken_by_grammar(std::string_view input, KeyState& state,
+                             const KeyTable& table = KeyTable())
 {
     std::size_t size = 0;
     do {
         ++size;
-        state = key_state(input.substr(0, size), Charset::utf8);
+        state = key_state(input.substr(0, size), Charset::utf8, table);
     } while (state == KeyState::incomplete && size < input.size());
     return size;
 }
 
+const char* name_of(KeyState state)
+{
+    switch (state) {
+    case KeyState::incomplete:
+        return "incomplete";
+    case KeyState::press:
+        return "a key press";
+    case KeyState::report:
+        return "no key press";
+    }
+    return "?";
+}
+
+// Bytes that came at once, with the keys of TERM's entry, if any: how many
+// of them make the first key (or what is no key), and what it is. Input that
+// is all taken and still incomplete is whole once nothing more comes.
+struct Reading {
+    const char* name;
+    std::string input;
+    std::size_t taken;
+    KeyState state;
+    std::vector<std::string> keys = {};
+};
+
+class Grammar : public testing::TestWithParam<Reading> {};
+
+TEST_P(Grammar, TakesTheFirstKeyOrReplyWhole)
+{
+    const Reading& row = GetParam();
+    KeyState state = KeyState::incomplete;
+    const std::size_t taken = taken_by_grammar(row.input, state, KeyTable(row.keys));
+    EXPECT_EQ(taken, row.taken) << shown(row.input);
+    EXPECT_STREQ(name_of(state), name_of(row.state)) << shown(row.input);
+}
+
+// A console whose keys other terminals send as reports or as the start of
+// longer keys (scoansi): F1 "Esc [ M", F3 "Esc [ O", Page Up "Esc [ I".
+const std::vector<std::string> sco_console = {"\x1b[M", "\x1b[O", "\x1b[I", "\x1b[A"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Grammar,
+    testing::Values(
+        // TERM's keys first: a whole one is a key press, a proper prefix goes on.
+        Reading{"terms_f3_not_focus_out", "\x1b[Oyz", 3, KeyState::press, sco_console},
+        Reading{"terms_page_up_not_focus_in", "\x1b[Iyz", 3, KeyState::press, sco_console},
+        Reading{"terms_f1_not_x10_mouse", "\x1b[Myz", 3, KeyState::press, sco_console},
+        Reading{"terms_key_not_linux_f1_prefix", "\x1b[[yz", 3, KeyState::press, {"\x1b[["}},
+        Reading{"terms_key_prefix_goes_on", "\x1b[[15~yz", 6, KeyState::press, {"\x1b[[15~"}},
+        Reading{
+            "terms_key_and_a_longer_one", "\x1b[O", 3, KeyState::incomplete, {"\x1b[O", "\x1b[O2"}},
+        // What the entry does not name, or without one, the grammar decides.
+        Reading{"not_in_terms_keys", "\x1b[Byz", 3, KeyState::press, sco_console},
+        Reading{"report_not_in_terms_keys", "\x1b[<0;3;4Myz", 9, KeyState::report, sco_console},
+        Reading{"focus_out_without_terms_keys", "\x1b[Oyz", 3, KeyState::report},
+        Reading{"x10_mouse_without_terms_keys", "\x1b[M !!yz", 6, KeyState::report},
+        // Replies to queries no one read: whole, and no key press.
+        Reading{"device_attributes", "\x1b[?64;1;2cyz", 10, KeyState::report},
+        Reading{"secondary_device_attributes", "\x1b[>41;379;0cyz", 12, KeyState::report},
+        Reading{"cursor_position", "\x1b[12;40Ryz", 8, KeyState::report},
+        Reading{"cursor_position_dec", "\x1b[?12;40;1Ryz", 11, KeyState::report},
+        Reading{"status_ok", "\x1b[0nyz", 4, KeyState::report},
+        Reading{"mode_status", "\x1b[?2004;2$yyz", 11, KeyState::report},
+        Reading{"ansi_mode_status", "\x1b[4;2$yyz", 7, KeyState::report},
+        Reading{"keyboard_flags", "\x1b[?1uyz", 5, KeyState::report},
+        Reading{"osc_colour_to_st", "\x1b]11;rgb:0000/0000/0000\x1b\\yz", 25, KeyState::report},
+        Reading{"osc_colour_to_bel", "\x1b]10;rgb:ffff/ffff/ffff\ayz", 24, KeyState::report},
+        Reading{"dcs_version", "\x1bP>|xterm(379)\x1b\\yz", 16, KeyState::report},
+        Reading{"apc_graphics", "\x1b_Gi=1;OK\x1b\\yz", 11, KeyState::report},
+        Reading{"pm_string", "\x1b^note\x1b\\yz", 8, KeyState::report},
+        Reading{"sos_string", "\x1bXnote\x1b\\yz", 8, KeyState::report},
+        // ...but what a key sends stays a key: xterm's Ctrl+F3, rxvt's Shift+Right.
+        Reading{"ctrl_f3_xterm", "\x1b[1;5Ryz", 6, KeyState::press},
+        Reading{"shift_right_rxvt", "\x1b[cyz", 3, KeyState::press},
+        Reading{"shift_insert_rxvt", "\x1b[2$yz", 4, KeyState::press},
+        // Alt+] and Alt+P alone start a string: they are whole when nothing follows.
+        Reading{"alt_bracket_alone", "\x1b]", 2, KeyState::incomplete},
+        Reading{"alt_p_alone", "\x1bP", 2, KeyState::incomplete},
+        // A bracketed paste is one key press, up to its end marker.
+        Reading{"paste", "\x1b[200~text\x1b[201~yz", 16, KeyState::press},
+        Reading{"paste_of_keys", "\x1b[200~\x1b[A\x1b\x1b[201~yz", 16, KeyState::press},
+        Reading{"paste_without_end", "\x1b[200~text", 10, KeyState::incomplete},
+        // The kitty keyboard protocol with event types: a release is no key press,
+        // nor is a modifier alone; a press or a repeat is one.
+        Reading{"kitty_release", "\x1b[13;1:3uyz", 9, KeyState::report},
+        Reading{"kitty_release_of_up", "\x1b[1;1:3Ayz", 8, KeyState::report},
+        Reading{"kitty_release_of_f5", "\x1b[15;1:3~yz", 9, KeyState::report},
+        Reading{"kitty_release_with_alternates", "\x1b[97:65;2:3uyz", 12, KeyState::report},
+        Reading{"kitty_shift_alone", "\x1b[57441;2uyz", 10, KeyState::report},
+        Reading{"kitty_press", "\x1b[13;1:1uyz", 9, KeyState::press},
+        Reading{"kitty_repeat", "\x1b[97;1:2uyz", 9, KeyState::press},
+        Reading{"kitty_plain", "\x1b[97uyz", 5, KeyState::press},
+        // X10 mouse reports with UTF-8 coordinates (mode 1005), whole.
+        Reading{"x10_utf8_column_96", "\x1b[M \xc2\x80!yz", 7, KeyState::report},
+        Reading{"x10_utf8_both_beyond", "\x1b[M#\xc3\xa0\xc2\x90yz", 8, KeyState::report},
+        Reading{"x10_raw_far_corner", "\x1b[M#\xff\xffyz", 6, KeyState::report}),
+    [](const testing::TestParamInfo<Reading>& param_info) { return param_info.param.name; });
+
 class TerminfoKeys : public testing::TestWithParam<std::string> {};
 
-TEST_P(TerminfoKeys, GrammarTakesEachWholeAndNothingAfter)
+TEST_P(TerminfoKeys, GrammarAloneTakesEachWholeAndNothingAfter)
 {
     std::string failed;
     for (const Capability& key : keys_of(GetParam())) {
@@ -188,23 +302,94 @@ TEST_P(TerminfoKeys, GrammarTakesEachWholeAndNothingAfter)
     EXPECT_TRUE(failed.empty()) << GetParam() << "'s keys not taken whole, and alone:" << failed;
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, TerminfoKeys, testing::ValuesIn(terminals),
-                         [](const testing::TestParamInfo<std::string>& param_info) {
-                             std::string name = param_info.param;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+// TERM's keys, read with the terminfo library as PAUSE reads them.
+std::vector<NamedKey> library_keys_of(const std::string& terminal)
+{
+    const char* before = std::getenv("TERM");
+    const std::string saved = before == nullptr ? "" : before;
+    setenv("TERM", terminal.c_str(), 1);
+    std::vector<NamedKey> keys = terminal_keys();
+    if (before == nullptr) {
+        unsetenv("TERM");
+    } else {
+        setenv("TERM", saved.c_str(), 1);
+    }
+    return keys;
+}
+
+KeyTable table_of(const std::string& terminal)
+{
+    std::vector<std::string> sequences;
+    for (const NamedKey& key : library_keys_of(terminal)) {
+        sequences.push_back(key.bytes);
+    }
+    return KeyTable(sequences);
+}
+
+class TerminfoEntry : public testing::TestWithParam<std::string> {};
+
+TEST_P(TerminfoEntry, LibraryGivesEveryKeyOfTheEntry)
+{
+    std::map<std::string, std::string> expected;
+    for (const Capability& key : keys_of(GetParam())) {
+        expected[key.name] = shown(key.bytes);
+    }
+    std::map<std::string, std::string> read;
+    for (const NamedKey& key : library_keys_of(GetParam())) {
+        read[key.name] = shown(key.bytes);
+    }
+    EXPECT_EQ(read, expected);
+}
+
+TEST_P(TerminfoEntry, GrammarWithTheEntryTakesEachWholeAndNothingAfter)
+{
+    const KeyTable table = table_of(GetParam());
+    std::string failed;
+    for (const Capability& key : keys_of(GetParam())) {
+        KeyState state = KeyState::incomplete;
+        const std::size_t taken = taken_by_grammar(key.bytes + typed_ahead, state, table);
+        if (taken != key.bytes.size() || state != KeyState::press) {
+            failed += "\n  " + key.name + " (" + shown(key.bytes) + "): took " +
+                      std::to_string(taken) + " bytes" +
+                      (state == KeyState::report ? ", as a report" : "");
+        }
+    }
+    EXPECT_TRUE(failed.empty()) << GetParam() << "'s keys not taken whole, and alone:" << failed;
+}
+
+TEST(TerminfoEntry, NoneWithoutAKnownTerminal)
+{
+    for (const char* terminal : {"", "no-such-terminal"}) {
+        EXPECT_TRUE(library_keys_of(terminal).empty()) << "TERM=" << terminal;
+    }
+    EXPECT_FALSE(library_keys_of("xterm").empty());
+}
+
+std::string name_of_terminal(const testing::TestParamInfo<std::string>& param_info)
+{
+    std::string name = param_info.param;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminfoKeys, testing::ValuesIn(common_terminals),
+                         name_of_terminal);
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminfoEntry, testing::ValuesIn(all_terminals()),
+                         name_of_terminal);
 
 // --- PAUSE in a terminal -----------------------------------------------------
 
 // PAUSE run for every distinct key of every terminal, each on a terminal of
-// its own led by a shell, a batch at a time.
+// its own led by a shell, whose TERM names the first terminal that sends
+// the key, a batch at a time.
 TEST(TerminfoKeysInATerminal, EachEndsThePauseAndLeavesTheLettersTypedAfterIt)
 {
-    std::map<std::string, std::string> named; // bytes, and who sends them
-    for (const std::string& terminal : terminals) {
+    std::map<std::string, std::string> named;   // bytes, and who sends them
+    std::map<std::string, std::string> term_of; // bytes, and the TERM to send them with
+    for (const std::string& terminal : all_terminals()) {
         for (const Capability& key : keys_of(terminal)) {
             named[key.bytes] += " " + key.terminal + "." + key.name;
+            term_of.emplace(key.bytes, terminal);
         }
     }
     // The terminal's signal characters raise their signal instead: linux's
@@ -225,8 +410,10 @@ TEST(TerminfoKeysInATerminal, EachEndsThePauseAndLeavesTheLettersTypedAfterIt)
         std::vector<Run> runs;
         for (; batch != named.end() && runs.size() < batch_size; ++batch) {
             runs.push_back(
-                {batch->first, std::make_unique<Pty>(std::vector<std::string>{PAUSE_PATH},
-                                                     path_with_bin(), Pty::Session::job)});
+                {batch->first,
+                 std::make_unique<Pty>(std::vector<std::string>{PAUSE_PATH}, path_with_bin(),
+                                       Pty::Session::job, Pty::Blocking::yes,
+                                       std::vector<std::string>{"TERM=" + term_of[batch->first]})});
         }
         for (Run& run : runs) {
             run.prompted = run.pty->read_until(prompt);

@@ -159,8 +159,12 @@ Pty::Pty(const std::vector<std::string>& argv, const std::string& path, Session 
         // What PAUSE writes is English, whatever the developer's locale.
         unsetenv("LANGUAGE");
         setenv("LC_ALL", "C", 1);
-        // How long PAUSE waits for the rest of a key is its own.
+        // How long PAUSE waits for the rest of a key is its own, and which
+        // keys the terminal has, unless the case names it: none.
         unsetenv("ESCDELAY");
+        unsetenv("TERM");
+        unsetenv("TERMINFO");
+        unsetenv("TERMINFO_DIRS");
         set_environment(environment);
         if (session != Session::leader) {
             run_as_job(argv, session == Session::job, report[1]);
