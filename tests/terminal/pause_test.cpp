@@ -158,20 +158,22 @@ INSTANTIATE_TEST_SUITE_P(
                     Key{"alt_f1_ss3", "\x1b\x1bOP"}, Key{"alt_escape", "\x1b\x1b"},
                     Key{"two_byte_utf8", "\xc3\xa9"}, Key{"three_byte_utf8", "\xe2\x82\xac"},
                     Key{"four_byte_utf8", "\xf0\x9f\x98\x80"}, Key{"ctrl_s", "\x13"},
-                    Key{"ctrl_q", "\x11"}),
+                    Key{"ctrl_q", "\x11"}, Key{"bracketed_paste", "\x1b[200~echo\rhi\x1b[201~"}),
     name_of<Key>);
 
 // A key and what was typed after it: the key is taken whole, and not one
 // byte of what follows, which stays for the shell that leads the session.
 // Most rows are one write; a held key writes again and again, a repeat
 // apart. ctype is the character set's locale, if not C; escdelay, if any,
-// sets ESCDELAY.
+// sets ESCDELAY; term, if any, names the terminal (TERM), whose keys come
+// first.
 struct TypedAhead {
     const char* name;
     std::vector<std::string> writes;
     std::string left;
     const char* ctype = nullptr;
     const char* escdelay = nullptr;
+    const char* term = nullptr;
 };
 
 // How often a terminal repeats a held key.
@@ -192,6 +194,9 @@ TEST_P(KeyThenMore, TakesTheFirstKeyOnly)
     }
     if (row.escdelay != nullptr) {
         environment.push_back(std::string("ESCDELAY=") + row.escdelay);
+    }
+    if (row.term != nullptr) {
+        environment.push_back(std::string("TERM=") + row.term);
     }
     Pty pty({PAUSE_PATH}, path_with_bin(), Pty::Session::job, Pty::Blocking::yes, environment);
     ASSERT_TRUE(pty.read_until(prompt));
@@ -242,6 +247,20 @@ INSTANTIATE_TEST_SUITE_P(
         TypedAhead{"urxvt_mouse_then_key", {"\x1b[32;120;45Mxyz"}, "yz"},
         TypedAhead{
             "reports_then_key_later", {"\x1b[I\x1b[<0;3;4M\x1b[<0;3;4m\x1b[M#!!", "xyz"}, "yz"},
+        TypedAhead{"x10_utf8_column_then_key", {"\x1b[M \xc2\x80!xyz"}, "yz"},
+        // So are replies to queries that a program before sent and never read.
+        TypedAhead{"device_attributes_then_key", {"\x1b[?64;1;2cxyz"}, "yz"},
+        TypedAhead{"cursor_position_then_key", {"\x1b[12;40Rxyz"}, "yz"},
+        TypedAhead{"osc_colour_then_key", {"\x1b]11;rgb:0000/0000/0000\x1b\\xyz"}, "yz"},
+        TypedAhead{"dcs_version_then_key", {"\x1bP>|xterm(379)\x1b\\xyz"}, "yz"},
+        // ...and a key's release under the kitty keyboard protocol.
+        TypedAhead{"kitty_release_then_key", {"\x1b[13;1:3uxyz"}, "yz"},
+        // A paste is one key, whole.
+        TypedAhead{"paste_then_letters", {"\x1b[200~echo hi\r\x1b[201~yz"}, "yz"},
+        // TERM's keys first: scoansi's F3, Page Up and F1, which are reports elsewhere.
+        TypedAhead{"terms_f3_then_letters", {"\x1b[Oyz"}, "yz", nullptr, nullptr, "scoansi"},
+        TypedAhead{"terms_page_up_then_letters", {"\x1b[Iyz"}, "yz", nullptr, nullptr, "scoansi"},
+        TypedAhead{"terms_f1_then_letters", {"\x1b[Myz"}, "yz", nullptr, nullptr, "scoansi"},
         // Flow control is off while PAUSE waits.
         TypedAhead{"ctrl_s_then_letters", {"\x13yz"}, "yz"},
         TypedAhead{"ctrl_q_then_letters", {"\x11yz"}, "yz"},
