@@ -14,14 +14,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -302,19 +306,46 @@ TEST_P(TerminfoKeys, GrammarAloneTakesEachWholeAndNothingAfter)
     EXPECT_TRUE(failed.empty()) << GetParam() << "'s keys not taken whole, and alone:" << failed;
 }
 
-// TERM's keys, read with the terminfo library as PAUSE reads them.
+// An environment variable set (or, to nullptr, unset) while it lives.
+class Setting {
+public:
+    Setting(const char* name, const char* value) : name_(name)
+    {
+        if (const char* before = std::getenv(name)) {
+            before_ = before;
+        }
+        if (value == nullptr) {
+            unsetenv(name);
+        } else {
+            setenv(name, value, 1);
+        }
+    }
+    ~Setting()
+    {
+        if (before_) {
+            setenv(name_, before_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    Setting(const Setting&) = delete;
+    Setting& operator=(const Setting&) = delete;
+    Setting(Setting&&) = delete;
+    Setting& operator=(Setting&&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> before_;
+};
+
+// TERM's keys, read with the terminfo library as PAUSE reads them, from the
+// system's database.
 std::vector<NamedKey> library_keys_of(const std::string& terminal)
 {
-    const char* before = std::getenv("TERM");
-    const std::string saved = before == nullptr ? "" : before;
-    setenv("TERM", terminal.c_str(), 1);
-    std::vector<NamedKey> keys = terminal_keys();
-    if (before == nullptr) {
-        unsetenv("TERM");
-    } else {
-        setenv("TERM", saved.c_str(), 1);
-    }
-    return keys;
+    const Setting term("TERM", terminal.c_str());
+    const Setting terminfo("TERMINFO", nullptr);
+    const Setting terminfo_dirs("TERMINFO_DIRS", nullptr);
+    return terminal_keys();
 }
 
 KeyTable table_of(const std::string& terminal)
@@ -363,6 +394,40 @@ TEST(TerminfoEntry, NoneWithoutAKnownTerminal)
         EXPECT_TRUE(library_keys_of(terminal).empty()) << "TERM=" << terminal;
     }
     EXPECT_FALSE(library_keys_of("xterm").empty());
+}
+
+// An entry of the test's own, with a standard and an extended key, compiled
+// with tic into a folder of its own: where TERMINFO or TERMINFO_DIRS names
+// a folder, ncurses looks there first, and so does PAUSE, also with the
+// library linked in statically.
+TEST(TerminfoEntry, FoundWhereTerminfoOrTerminfoDirsSay)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("key_test-terminfo." + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path source = folder / "entry.src";
+    std::ofstream(source) << "fisika-test|a terminal of the key test,\n"
+                             "\tkf1=\\E[M, kUP5=\\E[1;5A,\n";
+    const std::string compile =
+        std::string(TIC) + " -x -o " + folder.string() + " " + source.string() + " 2>&1";
+    ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
+
+    const std::map<std::string, std::string> expected = {{"kf1", "\\E[M"}, {"kUP5", "\\E[1;5A"}};
+    const auto keys_with = [](const char* terminfo, const char* terminfo_dirs) {
+        const Setting term("TERM", "fisika-test");
+        const Setting terminfo_setting("TERMINFO", terminfo);
+        const Setting terminfo_dirs_setting("TERMINFO_DIRS", terminfo_dirs);
+        std::map<std::string, std::string> read;
+        for (const NamedKey& key : terminal_keys()) {
+            read[key.name] = shown(key.bytes);
+        }
+        return read;
+    };
+    const std::string dirs = "/nonexistent:" + folder.string();
+    EXPECT_EQ(keys_with(folder.c_str(), nullptr), expected) << "TERMINFO";
+    EXPECT_EQ(keys_with(nullptr, dirs.c_str()), expected) << "TERMINFO_DIRS";
+    EXPECT_TRUE(keys_with(nullptr, nullptr).empty()) << "the system's database has no such entry";
+    std::filesystem::remove_all(folder);
 }
 
 std::string name_of_terminal(const testing::TestParamInfo<std::string>& param_info)
