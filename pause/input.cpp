@@ -1,5 +1,6 @@
 #include "input.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -41,10 +42,10 @@ int key_gap_ms()
 const KeyTable& terminal_key_table()
 {
     static const KeyTable table = [] {
-        std::vector<std::string> sequences;
-        for (NamedKey& key : terminal_keys()) {
-            sequences.push_back(std::move(key.bytes));
-        }
+        std::vector<NamedKey> keys = terminal_keys();
+        std::vector<std::string> sequences(keys.size());
+        std::transform(keys.begin(), keys.end(), sequences.begin(),
+                       [](NamedKey& key) { return std::move(key.bytes); });
         return KeyTable(std::move(sequences));
     }();
     return table;

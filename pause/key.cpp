@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cwchar>
+#include <numeric>
 #include <utility>
 
 #include <langinfo.h>
@@ -36,6 +37,8 @@ constexpr int highest_modifiers = 16;
 constexpr long first_modifier_key = 57441;
 constexpr long last_modifier_key = 57454;
 constexpr std::string_view release_event = "3";
+constexpr long decimal_base = 10;
+constexpr long beyond_any_code = 10000000; // more digits cannot make a value smaller
 
 unsigned char byte_at(std::string_view bytes, std::string_view::size_type index)
 {
@@ -107,19 +110,19 @@ bool is_report(std::string_view body)
 // A byte that goes on no such character is one value, as X10 has it.
 KeyState x10_state(std::string_view values)
 {
-    std::string_view::size_type at = 0;
+    std::string_view::size_type next = 0;
     for (std::string_view::size_type count = 0; count < x10_values; ++count) {
-        if (at >= values.size()) {
+        if (next >= values.size()) {
             return KeyState::incomplete;
         }
-        const unsigned char lead = byte_at(values, at);
-        ++at;
+        const unsigned char lead = byte_at(values, next);
+        ++next;
         if (lead >= utf8_two_bytes && lead <= utf8_two_bytes_last) {
-            if (at >= values.size()) {
+            if (next >= values.size()) {
                 return KeyState::incomplete;
             }
-            if ((byte_at(values, at) & utf8_continuation_mask) == utf8_continuation) {
-                ++at;
+            if ((byte_at(values, next) & utf8_continuation_mask) == utf8_continuation) {
+                ++next;
             }
         }
     }
@@ -149,13 +152,9 @@ bool is_decimal(std::string_view text)
 
 long decimal_value(std::string_view text)
 {
-    long value = 0;
-    constexpr long base = 10;
-    constexpr long beyond_any = 1000000;
-    for (const char digit : text) {
-        value = std::min(value * base + (digit - '0'), beyond_any);
-    }
-    return value;
+    return std::accumulate(text.begin(), text.end(), 0L, [](long value, char digit) {
+        return std::min(value * decimal_base + (digit - '0'), beyond_any_code);
+    });
 }
 
 // What a terminal answers to a query, which no key sends: device attributes

@@ -34,8 +34,7 @@ public:
         whole,            // a key, and not the start of another
         whole_and_prefix, // a key, and the start of a longer one
     };
-    Match match(std::string_view bytes) const;
-    bool empty() const { return keys_.empty(); }
+    [[nodiscard]] Match match(std::string_view bytes) const;
 
 private:
     std::vector<std::string> keys_; // sorted, each once

@@ -37,8 +37,8 @@ std::vector<NamedKey> terminal_keys()
 {
     std::vector<NamedKey> keys;
     int status = 0;
-    constexpr int ok = 0; // curses' OK, which term.h leaves to curses.h
-    if (setupterm(nullptr, STDIN_FILENO, &status) != ok) {
+    constexpr int curses_ok = 0; // curses' OK, which term.h leaves to curses.h
+    if (setupterm(nullptr, STDIN_FILENO, &status) != curses_ok) {
         return keys;
     }
     // strnames lists the standard capabilities; the entry's own extended

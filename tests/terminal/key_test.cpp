@@ -350,10 +350,10 @@ std::vector<NamedKey> library_keys_of(const std::string& terminal)
 
 KeyTable table_of(const std::string& terminal)
 {
-    std::vector<std::string> sequences;
-    for (const NamedKey& key : library_keys_of(terminal)) {
-        sequences.push_back(key.bytes);
-    }
+    const std::vector<NamedKey> keys = library_keys_of(terminal);
+    std::vector<std::string> sequences(keys.size());
+    std::transform(keys.begin(), keys.end(), sequences.begin(),
+                   [](const NamedKey& key) { return key.bytes; });
     return KeyTable(sequences);
 }
 
