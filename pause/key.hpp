@@ -43,7 +43,7 @@ private:
 enum class KeyState {
     incomplete, // the key goes on, if a byte comes at once; if none does, it is whole
     press,      // a whole key press
-    report,     // a whole report the terminal sends of its own (focus, mouse): no key
+    report,     // whole, and what the terminal sends of its own: no key press
 };
 
 // What bytes are, read from the first byte of a key on, each one read
@@ -51,7 +51,14 @@ enum class KeyState {
 //   a character, in the locale's character set;
 //   Esc alone (incomplete: it is whole when nothing follows at once);
 //   Esc and a CSI ("Esc [") or SS3 ("Esc O") sequence: arrows, F-keys;
-//   Esc and another key, as Alt sends it: Alt+x, Alt+e-acute, Alt+Up ("Esc Esc [ A").
+//   Esc and another key, as Alt sends it: Alt+x, Alt+e-acute, Alt+Up ("Esc Esc [ A");
+//   a bracketed paste, "Esc [ 200 ~" up to "Esc [ 201 ~", whatever it holds.
+// What the terminal sends of its own is a report, read whole too: focus and
+// mouse reports (X10, also with UTF-8 coordinates; SGR; urxvt's), replies
+// to queries (device attributes, status, the cursor's position; OSC, DCS,
+// APC, PM and SOS strings up to ST or BEL), and, under the kitty keyboard
+// protocol, a key's release and a modifier key alone. "Esc ]", "Esc P" and
+// the like start a string: alone, they are Alt and a key.
 // A byte that no key has at that place ends the key it was read for.
 // Multibyte characters are decoded with mbrlen(), in the current locale.
 // A character of several code points (an emoji with a modifier, a flag, a
@@ -59,4 +66,9 @@ enum class KeyState {
 // points are left. Telling them apart would mean reading ahead, which would
 // take keys typed ahead too.
 KeyState key_state(std::string_view bytes, Charset charset);
+
+// The same, but with the terminal's own keys first, as curses reads keys:
+// a key of the table is a whole key press, and a proper prefix of one goes
+// on, whatever the grammar makes of those bytes; the grammar decides the
+// rest.
 KeyState key_state(std::string_view bytes, Charset charset, const KeyTable& table);
