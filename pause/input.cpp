@@ -12,6 +12,7 @@
 
 #include "key.hpp"
 #include "terminfo.hpp"
+#include "terminal.hpp"
 
 namespace {
 
@@ -90,6 +91,9 @@ Read read_key_press(std::string& key)
     const int gap_ms = key_gap_ms();
     const KeyTable& keys = terminal_key_table();
     for (;;) {
+        if (!wait_for_key()) {
+            return Read::lost;
+        }
         unsigned char byte = 0;
         const Read result = read_byte(byte);
         if (result != Read::byte) {

@@ -4,7 +4,8 @@
 
 #include <string>
 
-enum class Read { byte, end, error };
+// lost: the terminal was no longer the wait's (see wait_for_key).
+enum class Read { byte, end, error, lost };
 
 // Reads one byte, waiting for it also when standard input was opened
 // non-blocking: its file status flags are shared with whoever else has it
@@ -17,4 +18,6 @@ Read read_byte(unsigned char& byte);
 // a key's release) is no key press: it is read whole and dropped, and the
 // wait goes on. TERM's terminfo entry, where there is one, says first which
 // bytes are a key.
+// Its first byte is read only once wait_for_key() says it is there for the
+// wait.
 Read read_key_press(std::string& key);

@@ -35,17 +35,20 @@ struct Failure {
     int error = 0;
 };
 
-// How the wait ended: what went wrong, if anything, and the signal its key
-// stands for, if any.
+// How the wait ended: what went wrong, if anything, the signal its key
+// stands for, if any, and whether the terminal was taken from it.
 struct Outcome {
     Failure failure;
     int signal = 0;
+    bool lost = false;
 };
 
 Outcome wait_for_key_on_terminal()
 {
     catch_signals();
-    wait_for_foreground();
+    if (!wait_for_foreground()) {
+        return {{tr_later("cannot set the terminal"), errno}};
+    }
     if (!read_settings()) {
         return {{tr_later("cannot read the terminal settings"), errno}};
     }
@@ -62,13 +65,19 @@ Outcome wait_for_key_on_terminal()
     const Read result = read_key_press(key);
     const Failure failure{result == Read::error ? tr_later("read error") : nullptr, errno};
     end_wait();
-    return {failure, result == Read::byte ? signal_of_key(key) : 0};
+    if (result == Read::lost) {
+        // The shell has the terminal back, and may have written after the
+        // prompt already.
+        leave_line();
+    }
+    return {failure, result == Read::byte ? signal_of_key(key) : 0, result == Read::lost};
 }
 
 // Without a terminal, one byte is a key; end of input, or no input at all,
 // ends the wait at once.
 Failure wait_for_byte()
 {
+    catch_signals();
     show_prompt();
     unsigned char byte = 0;
     if (read_byte(byte) == Read::error && errno != EBADF) {
@@ -175,5 +184,6 @@ int main(int argc, char* argv[])
     }
     // A signal that came after the key ends PAUSE now.
     sigprocmask(SIG_SETMASK, &mask_found, nullptr);
-    return failure.what != nullptr ? 1 : 0;
+    // A wait that nobody is left for has failed, but there is nobody to tell.
+    return failure.what != nullptr || outcome.lost ? 1 : 0;
 }

@@ -43,3 +43,8 @@ void end_line()
         write_all(STDOUT_FILENO, "\n");
     }
 }
+
+void leave_line()
+{
+    state.line_open = 0;
+}

@@ -14,3 +14,7 @@ void show_prompt();
 
 // Ends the prompt's line, if it is open.
 void end_line();
+
+// Leaves the prompt's line open: the terminal is someone else's now, who may
+// have written after it.
+void leave_line();

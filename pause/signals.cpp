@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <initializer_list>
 #include <vector>
 
-#include <termios.h>
 #include <unistd.h>
 
 #include "prompt.hpp"
@@ -19,10 +19,7 @@ namespace {
 // what it would have done, so that the caller sees how the wait ended.
 extern "C" void on_signal(int sig)
 {
-    if (state.waiting != 0) {
-        state.waiting = 0;
-        set_terminal(state.saved_settings);
-    }
+    give_back_terminal();
     end_line();
     // The handler was reset to the default on entry; unblocked, the signal
     // ends PAUSE here.
@@ -52,49 +49,54 @@ bool ignored(int sig)
 }
 
 // The wait goes on after a stop, whoever stopped it (Ctrl-Z, or SIGSTOP from
-// outside): the shell has had the terminal meanwhile, in its own settings,
-// and has written on it. Continued in the background, PAUSE sets nothing;
-// its read stops it again until it is brought to the foreground, and
-// continued there.
-extern "C" void on_continue(int /*sig*/)
+// outside): it takes the terminal again once it holds the foreground (see
+// terminal.hpp). A continue without a stop, as supervisors send it, changes
+// nothing there.
+void note_continue()
 {
-    const int saved_errno = errno;
-    if (state.waiting != 0 && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &state.waiting_settings);
-        if (state.line_open != 0) {
-            write_all(STDOUT_FILENO, state.prompt);
-        }
-    }
-    errno = saved_errno;
+    state.continues = state.continues + 1;
+    state.stopped = 1;
+    state.awaiting_continue = 0;
 }
 
-// Ctrl-Z: the shell gets the terminal back as it was; on_continue takes it
-// again when the wait goes on.
+extern "C" void on_continue(int /*sig*/)
+{
+    note_continue();
+}
+
+// Ctrl-Z: the shell gets the terminal back as it was.
 extern "C" void on_stop(int sig)
 {
     const int saved_errno = errno;
-    if (state.waiting != 0) {
-        set_terminal(state.saved_settings);
-    }
+    state.stopped = 1;
+    give_back_terminal();
 
     set_handler(sig, SIG_DFL, 0);
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, sig);
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    // Stopped here until continued; or at once back, when the kernel discards
-    // the stop because no shell could ever continue it (an orphaned process
-    // group, as with a terminal whose only process is `sh -c sinyal`).
+    // Stopped here until continued; or at once back, when the system drops
+    // the stop.
     raise(sig);
     // cppcheck-suppress unreachableCode ; raise() returns once the process goes on
     sigprocmask(SIG_BLOCK, &stop, nullptr);
     set_handler(sig, on_stop, static_cast<int>(SA_RESTART));
 
     // A continue waits, blocked, until this handler returns; without one the
-    // stop was discarded, and the wait simply goes on.
+    // stop was dropped.
     sigset_t pending;
     if (state.waiting != 0 && sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 0) {
-        set_terminal(state.waiting_settings);
+        if (getpid() == 1) {
+            // The first process of a PID namespace: the rest of its job has
+            // stopped, and its shell has the terminal until it continues it.
+            state.awaiting_continue = 1;
+        } else {
+            // No shell could ever continue it (an orphaned process group, as
+            // with a terminal whose only process is `sh -c sinyal`): the wait
+            // simply goes on.
+            take_terminal_again();
+        }
     }
     errno = saved_errno;
 }
@@ -120,6 +122,17 @@ constexpr std::initializer_list<int> ending_signals = {
 };
 
 } // namespace
+
+void take_pending_continue()
+{
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGCONT);
+    const timespec now{};
+    if (sigtimedwait(&only, nullptr, &now) == SIGCONT) {
+        note_continue();
+    }
+}
 
 void catch_signals()
 {

@@ -7,3 +7,7 @@
 // Catches every signal that ends or stops PAUSE, but those the caller
 // ignores, and SIGCONT. Call before the terminal's settings are read.
 void catch_signals();
+
+// A continue that is pending, blocked as the caller may have left SIGCONT,
+// counts as one. Call with SIGCONT blocked.
+void take_pending_continue();

@@ -21,6 +21,9 @@
 
 #include <clocale>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -102,6 +105,47 @@ void expect_waiting_for_one_key(const Pty& pty)
 {
     EXPECT_EQ(pty.attributes().c_lflag & static_cast<tcflag_t>(ICANON | ECHO), 0U)
         << "the key would wait for Enter or be echoed";
+}
+
+// Waits, within timeout_ms, until the terminal's settings are as wanted
+// says; they change when a process that is not the test's child ends.
+bool wait_for_settings(const Pty& pty, const std::function<bool(const termios&)>& wanted,
+                       int timeout_ms = 10000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!wanted(pty.attributes())) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+// Waits, within timeout_ms, until the file at path holds text.
+bool wait_for_file_to_hold(const std::string& path, const std::string& text, int timeout_ms = 30000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (read_file(path).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+void no_echo(termios& settings)
+{
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
 }
 
 // The locales the cases name must be installed, or an Indonesian case would
@@ -490,6 +534,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct Stopping {
     const char* name;
     bool by_keyboard; // Ctrl-Z; otherwise SIGSTOP from outside, which PAUSE cannot catch
+    int blocked = 0;  // a signal the caller blocks, if any
 };
 
 class Stop : public testing::TestWithParam<Stopping> {};
@@ -502,7 +547,12 @@ TEST_P(Stop, TakesOneKeyUnechoedOnceContinued)
     if (by_keyboard && under_launcher()) {
         GTEST_SKIP() << "valgrind does not stop a process that raises SIGTSTP itself";
     }
-    Pty pty({PAUSE_PATH}, path_with_bin(), Pty::Session::job);
+    std::vector<int> blocked;
+    if (GetParam().blocked != 0) {
+        blocked.push_back(GetParam().blocked);
+    }
+    Pty pty({PAUSE_PATH}, path_with_bin(), Pty::Session::job, Pty::Blocking::yes, {}, nullptr,
+            blocked);
     ASSERT_TRUE(pty.read_until(prompt));
 
     if (by_keyboard) {
@@ -527,9 +577,176 @@ TEST_P(Stop, TakesOneKeyUnechoedOnceContinued)
     EXPECT_EQ(pty.unread_input(), "");
 }
 
+// A caller that blocks SIGCONT leaves it blocked for PAUSE too: PAUSE sees
+// the continue all the same.
 INSTANTIATE_TEST_SUITE_P(Stops, Stop,
-                         testing::Values(Stopping{"ctrl_z", true}, Stopping{"sigstop", false}),
+                         testing::Values(Stopping{"ctrl_z", true}, Stopping{"sigstop", false},
+                                         Stopping{"ctrl_z_sigcont_blocked", true, SIGCONT},
+                                         Stopping{"sigstop_sigcont_blocked", false, SIGCONT}),
                          name_of<Stopping>);
+
+// A SIGCONT without a stop, as process supervisors send it, changes nothing
+// and shows nothing.
+struct Continuing {
+    const char* name;
+    Pty::Session session;
+};
+
+class ContinueAlone : public testing::TestWithParam<Continuing> {};
+
+TEST_P(ContinueAlone, ShowsNothingAndTheWaitGoesOn)
+{
+    Pty pty({PAUSE_PATH}, path_with_bin(), GetParam().session);
+    ASSERT_TRUE(pty.read_until(prompt));
+
+    for (int i = 0; i < 3; ++i) {
+        if (GetParam().session == Pty::Session::leader) {
+            pty.signal(SIGCONT);
+        } else {
+            pty.signal_job(SIGCONT);
+        }
+    }
+    EXPECT_FALSE(pty.read_until(prompt, 300)) << "the prompt came again";
+    expect_waiting_for_one_key(pty);
+
+    pty.send("k");
+    const int status = pty.wait();
+    EXPECT_TRUE(exited_with(status, 0));
+    EXPECT_EQ(pty.output(), prompt + "\r\n");
+    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+    EXPECT_EQ(pty.unread_input(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, ContinueAlone,
+                         testing::Values(Continuing{"pause_alone", Pty::Session::leader},
+                                         Continuing{"its_job", Pty::Session::job}),
+                         name_of<Continuing>);
+
+// A file of its own for a case, removed with it.
+class ScratchFile {
+public:
+    ScratchFile()
+    {
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        path_ = std::filesystem::temp_directory_path() /
+                ("pause-test-" + std::to_string(getpid()) + "-" + name);
+    }
+    ~ScratchFile() { std::filesystem::remove(path_); }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    [[nodiscard]] std::string path() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// With its output in a file, a program's pause shows the prompt there once:
+// the prompt comes again after a stop for whoever is at the terminal, which
+// is not where the file is.
+class StopWithOutputInAFile : public testing::TestWithParam<const char*> {};
+
+TEST_P(StopWithOutputInAFile, HoldsThePromptOnce)
+{
+    if (under_launcher()) {
+        GTEST_SKIP() << "valgrind does not stop a process that raises SIGTSTP itself";
+    }
+    const std::string program = GetParam();
+    const ScratchFile file;
+    Pty pty({"sh", "-c", "exec \"$0\" > \"$1\"", std::string(BIN_DIR) + "/" + program, file.path()},
+            path_with_bin(), Pty::Session::job);
+    ASSERT_TRUE(wait_for_file_to_hold(file.path(), prompt));
+
+    pty.send("\x1a"); // Ctrl-Z
+    ASSERT_TRUE(pty.read_until("[stopped]"));
+    pty.send("\n"); // fg
+    // Once the terminal is the wait's again, a key ends it.
+    ASSERT_TRUE(wait_for_settings(pty, [](const termios& now) {
+        return (now.c_lflag & static_cast<tcflag_t>(ICANON | ECHO)) == 0;
+    })) << "PAUSE did not take the terminal again";
+
+    pty.send("k");
+    const int status = pty.wait();
+    EXPECT_TRUE(exited_with(status, 0));
+    // The shell echoes the newline that continues the job.
+    EXPECT_EQ(pty.output(), "[stopped]\r\n\r\n");
+    std::string expected = golden(program + ".stdout");
+    expected.replace(expected.find("<PAUSE>\n"), 8, prompt + "\n");
+    EXPECT_EQ(read_file(file.path()), expected);
+    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+    EXPECT_EQ(pty.unread_input(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, StopWithOutputInAFile, testing::Values("sinyal", "kecepatan"),
+                         [](const testing::TestParamInfo<const char*>& param_info) {
+                             return std::string(param_info.param);
+                         });
+
+// A script's shell with job control (dash, as sh) leads the session: it
+// goes on when its job stops, and continues it with fg.
+struct ShellStop {
+    const char* name;
+    std::string script;
+    std::string before_fg;       // what the script writes once the job has stopped
+    std::string typed;           // what the test then types for it, once it has the terminal
+    std::string transcript;      // between the two prompts
+    void (*changed)(termios&);   // what the script changes on the terminal
+    const char* needs = nullptr; // a command that must work here, if any
+};
+
+class StopInAScript : public testing::TestWithParam<ShellStop> {};
+
+TEST_P(StopInAScript, GivesTheShellItsTerminalAndTakesItAgainAfterFg)
+{
+    if (under_launcher()) {
+        GTEST_SKIP() << "the launcher would run the script's shell, not PAUSE";
+    }
+    const ShellStop& row = GetParam();
+    if (row.needs != nullptr &&
+        std::system((std::string(row.needs) + " >/dev/null 2>&1").c_str()) != 0) {
+        GTEST_SKIP() << "cannot run " << row.needs << " here";
+    }
+    Pty pty({"sh", "-c", "set -m; " + row.script + "; echo \"status $?\""}, path_with_bin());
+    ASSERT_TRUE(pty.read_until(prompt));
+
+    pty.send("\x1a"); // Ctrl-Z
+    ASSERT_TRUE(pty.read_until(row.before_fg));
+    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "")
+        << "the shell gets the terminal back as it was";
+    pty.send(row.typed);
+    ASSERT_TRUE(pty.read_until(prompt)) << "the prompt comes again";
+    expect_waiting_for_one_key(pty);
+
+    pty.send("k");
+    const int status = pty.wait();
+    EXPECT_TRUE(exited_with(status, 0));
+    EXPECT_EQ(shown(pty), prompt + row.transcript + prompt + "\r\nstatus 0\r\n");
+    termios expected = pty.attributes_at_start();
+    if (row.changed != nullptr) {
+        row.changed(expected);
+    }
+    EXPECT_EQ(describe_difference(expected, pty.attributes()), "");
+    EXPECT_EQ(pty.unread_input(), "");
+}
+
+void no_echoctl(termios& settings)
+{
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, StopInAScript,
+    testing::Values(
+        // A change made while PAUSE was stopped stays.
+        ShellStop{"stty_meanwhile", "PAUSE; echo stopped; read line; stty -echoctl; fg >/dev/null",
+                  "stopped\r\n", "go\r", "stopped\r\ngo\r\n", no_echoctl},
+        // The first process of a PID namespace: the system drops its stop,
+        // but the rest of its job stops, and the shell has the terminal
+        // until it continues the job.
+        ShellStop{"pid_namespace", "unshare -fp PAUSE; echo stopped; read line; fg >/dev/null",
+                  "stopped\r\n", "go\r", "stopped\r\ngo\r\n", nullptr, "unshare -fp true"}),
+    name_of<ShellStop>);
 
 // Without job control (the command leads its session, so its process group
 // is orphaned) the kernel discards Ctrl-Z: the wait simply goes on.
@@ -574,6 +791,59 @@ TEST(Background, WaitsUntilInTheForeground)
     EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
     EXPECT_EQ(pty.unread_input(), "");
 }
+
+// A caller that ignores SIGTTOU: the system would let PAUSE set the
+// terminal from the background, but it waits, stopped as a reader is, until
+// it is in the foreground; killed there, it leaves the shell's settings.
+struct Caller {
+    const char* name;
+    std::vector<std::string> argv;
+};
+
+class CallerInTheBackground : public testing::TestWithParam<Caller> {};
+
+TEST_P(CallerInTheBackground, WaitsStoppedUntilInTheForeground)
+{
+    if (under_launcher()) {
+        GTEST_SKIP() << "the launcher would run the caller, not PAUSE";
+    }
+    Pty pty(GetParam().argv, path_with_bin(), Pty::Session::background_job);
+    ASSERT_TRUE(pty.read_until("[stopped]")) << "PAUSE went on in the background";
+    EXPECT_EQ(pty.output(), "[stopped]\r\n") << "PAUSE wrote in the background";
+
+    pty.send("\n"); // fg
+    ASSERT_TRUE(pty.read_until(prompt));
+    expect_waiting_for_one_key(pty);
+
+    pty.send("k");
+    const int status = pty.wait();
+    EXPECT_TRUE(exited_with(status, 0));
+    EXPECT_EQ(pty.output(), "[stopped]\r\n" + prompt + "\r\n");
+    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+    EXPECT_EQ(pty.unread_input(), "");
+}
+
+TEST_P(CallerInTheBackground, ASignalEndsItAndLeavesTheShellsSettings)
+{
+    if (under_launcher()) {
+        GTEST_SKIP() << "the launcher would run the caller, not PAUSE";
+    }
+    Pty pty(GetParam().argv, path_with_bin(), Pty::Session::background_job);
+    ASSERT_TRUE(pty.read_until("[stopped]")) << "PAUSE went on in the background";
+    const termios shells = pty.attributes();
+
+    pty.signal_job(SIGTERM);
+    pty.signal_job(SIGCONT);
+    const int status = pty.wait();
+    EXPECT_TRUE(exited_with(status, 128 + SIGTERM)) << "the shell";
+    EXPECT_EQ(pty.output(), "[stopped]\r\n") << "PAUSE wrote in the background";
+    EXPECT_EQ(describe_difference(shells, pty.attributes()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Background, CallerInTheBackground,
+                         testing::Values(Caller{"sigttou_ignored",
+                                                {"sh", "-c", "trap '' TTOU; exec PAUSE"}}),
+                         name_of<Caller>);
 
 // Stopped from outside once it waits, it is in the background while the
 // shell has the terminal in its own mode: a signal ends it there, and leaves
@@ -648,6 +918,61 @@ INSTANTIATE_TEST_SUITE_P(Timeouts, UnderTimeout,
                                          Timeout{"foreground", "timeout --foreground",
                                                  prompt + "\r\n"}),
                          name_of<Timeout>);
+
+// --- run by a shell -----------------------------------------------------------------
+
+// A script's shell leads the session, as a user's would: PAUSE gives the
+// terminal back as it found it, and the shell reads what is typed next.
+struct Script {
+    const char* name;
+    std::string command;
+    std::string key;        // typed at PAUSE, if anything
+    std::string transcript; // before what the shell reads
+};
+
+class ShellReadsOn : public testing::TestWithParam<Script> {};
+
+TEST_P(ShellReadsOn, AfterPauseHasGivenTheTerminalBack)
+{
+    if (under_launcher()) {
+        GTEST_SKIP() << "the launcher would run the script's shell, not PAUSE";
+    }
+    const Script& row = GetParam();
+    const std::string script = row.command + "; echo \"status $?\"; read line; echo \"read $line\"";
+    Pty pty({"sh", "-c", script}, path_with_bin());
+    ASSERT_TRUE(pty.read_until(prompt));
+    pty.send(row.key);
+    ASSERT_TRUE(pty.read_until("status "));
+    const termios found = pty.attributes_at_start();
+    EXPECT_TRUE(wait_for_settings(
+        pty, [&found](const termios& now) { return describe_difference(found, now).empty(); }))
+        << "the terminal kept PAUSE's settings: " << describe_difference(found, pty.attributes());
+
+    pty.send("cat\r");
+    const int status = pty.wait();
+    EXPECT_TRUE(exited_with(status, 0));
+    EXPECT_EQ(shown(pty), row.transcript + "cat\r\nread cat\r\n");
+    EXPECT_EQ(describe_difference(found, pty.attributes()), "");
+    EXPECT_EQ(pty.unread_input(), "");
+}
+
+// What a program writes to a terminal up to its pause's prompt.
+std::string transcript_to_prompt(const std::string& program)
+{
+    const std::string whole = terminal_transcript(program);
+    return whole.substr(0, whole.find(prompt) + prompt.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ShellReadsOn,
+                         testing::Values(
+                             // Standard input is a terminal, but not PAUSE's controlling one.
+                             Script{"in_a_session_of_its_own", "setsid -w PAUSE", "k",
+                                    prompt + "\r\nstatus 0\r\n"},
+                             // The program that ran PAUSE ends while it waits, and the shell takes
+                             // the terminal back: PAUSE writes nothing more and takes no key.
+                             Script{"its_program_ends", "set -m; timeout --foreground 1 sinyal", "",
+                                    transcript_to_prompt("sinyal") + "status 124\r\n"}),
+                         name_of<Script>);
 
 // --- arguments ---------------------------------------------------------------------
 
@@ -797,6 +1122,32 @@ INSTANTIATE_TEST_SUITE_P(Inputs, NoTerminal,
                                          Input{"several_lines", "abc\ndef\n"},
                                          Input{"closed", nullptr}),
                          name_of<Input>);
+
+// Without a terminal on standard input, Ctrl-C typed at the terminal ends
+// the prompt's line first all the same, and the program goes on after it.
+// The terminal echoes nothing, so that its ^C cannot come between.
+class InterruptWithoutTerminal : public testing::TestWithParam<const char*> {};
+
+TEST_P(InterruptWithoutTerminal, EndsThePromptsLineFirst)
+{
+    if (under_launcher()) {
+        GTEST_SKIP() << "the launcher would run the script's shell, not the program";
+    }
+    const std::string program = GetParam();
+    Pty pty({"sh", "-c", "sleep 30 | \"$0\"", std::string(BIN_DIR) + "/" + program},
+            path_with_bin(), Pty::Session::leader, Pty::Blocking::yes, {}, no_echo);
+    ASSERT_TRUE(pty.read_until(prompt));
+
+    // The script's shell ends by the signal too, once the program has.
+    pty.send("\x03");
+    pty.wait();
+    EXPECT_EQ(shown(pty), terminal_transcript(program));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, InterruptWithoutTerminal, testing::Values("sinyal", "kecepatan"),
+                         [](const testing::TestParamInfo<const char*>& param_info) {
+                             return std::string(param_info.param);
+                         });
 
 // Runs PAUSE with standard input opened from path.
 Result run_with_input_from(const char* path, int flags,

@@ -119,7 +119,8 @@ void continue_in_foreground(pid_t job, const termios& own)
 } // namespace
 
 Pty::Pty(const std::vector<std::string>& argv, const std::string& path, Session session,
-         Blocking blocking, const std::vector<std::string>& environment, const Settings& settings)
+         Blocking blocking, const std::vector<std::string>& environment, const Settings& settings,
+         const std::vector<int>& blocked)
 {
     if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
         throw system_error("openpty");
@@ -166,6 +167,13 @@ Pty::Pty(const std::vector<std::string>& argv, const std::string& path, Session 
         unsetenv("TERMINFO");
         unsetenv("TERMINFO_DIRS");
         set_environment(environment);
+        // The mask holds across fork and exec, for the job too.
+        sigset_t mask;
+        sigemptyset(&mask);
+        for (const int sig : blocked) {
+            sigaddset(&mask, sig);
+        }
+        sigprocmask(SIG_BLOCK, &mask, nullptr);
         if (session != Session::leader) {
             run_as_job(argv, session == Session::job, report[1]);
         }

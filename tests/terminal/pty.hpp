@@ -32,10 +32,11 @@ public:
     // Starts argv in a new session whose controlling terminal is the slave
     // side, with PATH set to path, in the C locale, then with the variables
     // ("NAME=value") of environment, on a terminal that settings changes
-    // first.
+    // first, with the signals of blocked blocked, as a caller may leave them.
     Pty(const std::vector<std::string>& argv, const std::string& path,
         Session session = Session::leader, Blocking blocking = Blocking::yes,
-        const std::vector<std::string>& environment = {}, const Settings& settings = nullptr);
+        const std::vector<std::string>& environment = {}, const Settings& settings = nullptr,
+        const std::vector<int>& blocked = {});
     ~Pty();
     Pty(const Pty&) = delete;
     Pty& operator=(const Pty&) = delete;
