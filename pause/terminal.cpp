@@ -130,9 +130,9 @@ Hold hold_terminal()
     if (state.awaiting_continue != 0) {
         hold = Hold::not_yet;
     } else if (in_foreground()) {
-        if ((state.terminal_set == 0 || !terminal_has(state.waiting_settings)) && read_settings() &&
-            set_waiting_settings() && state.stopped != 0 && state.line_open != 0 &&
-            output_is_the_terminal()) {
+        const bool someone_elses = state.terminal_set == 0 || !terminal_has(state.waiting_settings);
+        const bool taken_again = someone_elses && read_settings() && set_waiting_settings();
+        if (taken_again && state.stopped != 0 && state.line_open != 0 && output_is_the_terminal()) {
             write_all(STDOUT_FILENO, state.prompt);
         }
         state.stopped = 0;
