@@ -669,8 +669,10 @@ TEST_P(StopWithOutputInAFile, HoldsThePromptOnce)
     pty.send("k");
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 0));
-    // The shell echoes the newline that continues the job.
-    EXPECT_EQ(pty.output(), "[stopped]\r\n\r\n");
+    // The shell reports the stop once the program has stopped, maybe before
+    // PAUSE: whether its newline is echoed is the race's.
+    EXPECT_EQ(pty.output().rfind("[stopped]\r\n", 0), 0U) << pty.output();
+    EXPECT_EQ(pty.output().find(prompt), std::string::npos) << "the prompt came on the terminal";
     std::string expected = golden(program + ".stdout");
     expected.replace(expected.find("<PAUSE>\n"), 8, prompt + "\n");
     EXPECT_EQ(read_file(file.path()), expected);
@@ -711,9 +713,14 @@ TEST_P(StopInAScript, GivesTheShellItsTerminalAndTakesItAgainAfterFg)
     ASSERT_TRUE(pty.read_until(prompt));
 
     pty.send("\x1a"); // Ctrl-Z
+    // The shell goes on once its job has stopped, which may be before PAUSE
+    // has handled its Ctrl-Z.
     ASSERT_TRUE(pty.read_until(row.before_fg));
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "")
-        << "the shell gets the terminal back as it was";
+    const termios found = pty.attributes_at_start();
+    EXPECT_TRUE(wait_for_settings(
+        pty, [&found](const termios& now) { return describe_difference(found, now).empty(); }))
+        << "the shell did not get the terminal back as it was: "
+        << describe_difference(found, pty.attributes());
     pty.send(row.typed);
     ASSERT_TRUE(pty.read_until(prompt)) << "the prompt comes again";
     expect_waiting_for_one_key(pty);
