@@ -3,8 +3,10 @@
 // With a terminal on standard input the key is taken at once, without Enter
 // and without echo, and the terminal is left exactly as it was found, also
 // when a signal ends the wait or stops it for a while (Ctrl-Z). In the
-// background it waits, stopped, until it is brought to the foreground.
-// Without a terminal at most one byte is read.
+// background it waits, stopped, until it is brought to the foreground; when
+// the foreground goes elsewhere without a stop, as when the program that ran
+// it has ended, nobody is left to wait for, and it ends. Without a terminal
+// at most one byte is read.
 //
 // The terminal's settings are in terminal.cpp, the signal handlers in
 // signals.cpp, what they share in state.hpp, the reading of a key in

@@ -654,7 +654,7 @@ TEST_P(StopWithOutputInAFile, HoldsThePromptOnce)
     }
     const std::string program = GetParam();
     const ScratchFile file;
-    Pty pty({"sh", "-c", "exec \"$0\" > \"$1\"", std::string(BIN_DIR) + "/" + program, file.path()},
+    Pty pty({"sh", "-c", R"(exec "$0" > "$1")", std::string(BIN_DIR) + "/" + program, file.path()},
             path_with_bin(), Pty::Session::job);
     ASSERT_TRUE(wait_for_file_to_hold(file.path(), prompt));
 
@@ -709,7 +709,7 @@ TEST_P(StopInAScript, GivesTheShellItsTerminalAndTakesItAgainAfterFg)
         std::system((std::string(row.needs) + " >/dev/null 2>&1").c_str()) != 0) {
         GTEST_SKIP() << "cannot run " << row.needs << " here";
     }
-    Pty pty({"sh", "-c", "set -m; " + row.script + "; echo \"status $?\""}, path_with_bin());
+    Pty pty({"sh", "-c", "set -m; " + row.script + R"(; echo "status $?")"}, path_with_bin());
     ASSERT_TRUE(pty.read_until(prompt));
 
     pty.send("\x1a"); // Ctrl-Z
@@ -945,7 +945,7 @@ TEST_P(ShellReadsOn, AfterPauseHasGivenTheTerminalBack)
         GTEST_SKIP() << "the launcher would run the script's shell, not PAUSE";
     }
     const Script& row = GetParam();
-    const std::string script = row.command + "; echo \"status $?\"; read line; echo \"read $line\"";
+    const std::string script = row.command + R"(; echo "status $?"; read line; echo "read $line")";
     Pty pty({"sh", "-c", script}, path_with_bin());
     ASSERT_TRUE(pty.read_until(prompt));
     pty.send(row.key);
@@ -1141,7 +1141,7 @@ TEST_P(InterruptWithoutTerminal, EndsThePromptsLineFirst)
         GTEST_SKIP() << "the launcher would run the script's shell, not the program";
     }
     const std::string program = GetParam();
-    Pty pty({"sh", "-c", "sleep 30 | \"$0\"", std::string(BIN_DIR) + "/" + program},
+    Pty pty({"sh", "-c", R"(sleep 30 | "$0")", std::string(BIN_DIR) + "/" + program},
             path_with_bin(), Pty::Session::leader, Pty::Blocking::yes, {}, no_echo);
     ASSERT_TRUE(pty.read_until(prompt));
 
