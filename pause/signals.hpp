@@ -9,5 +9,5 @@
 void catch_signals();
 
 // A continue that is pending, blocked as the caller may have left SIGCONT,
-// counts as one. Call with SIGCONT blocked.
+// or as the wait blocks it for a moment, counts as one.
 void take_pending_continue();
