@@ -654,7 +654,8 @@ TEST_P(StopWithOutputInAFile, HoldsThePromptOnce)
     }
     const std::string program = GetParam();
     const ScratchFile file;
-    Pty pty({"sh", "-c", R"(exec "$0" > "$1")", std::string(BIN_DIR) + "/" + program, file.path()},
+    Pty pty({"sh", "-c", R"(exec $FISIKA_TEST_EMULATOR "$0" > "$1")",
+             std::string(BIN_DIR) + "/" + program, file.path()},
             path_with_bin(), Pty::Session::job);
     ASSERT_TRUE(wait_for_file_to_hold(file.path(), prompt));
 
@@ -929,7 +930,9 @@ INSTANTIATE_TEST_SUITE_P(Timeouts, UnderTimeout,
 // --- run by a shell -----------------------------------------------------------------
 
 // A script's shell leads the session, as a user's would: PAUSE gives the
-// terminal back as it found it, and the shell reads what is typed next.
+// terminal back as it found it, and the shell reads what is typed next. The
+// script's $0 is sinyal. For a cross build the scripts run the programs under
+// the emulator, as binfmt_misc would.
 struct Script {
     const char* name;
     std::string command;
@@ -946,7 +949,7 @@ TEST_P(ShellReadsOn, AfterPauseHasGivenTheTerminalBack)
     }
     const Script& row = GetParam();
     const std::string script = row.command + R"(; echo "status $?"; read line; echo "read $line")";
-    Pty pty({"sh", "-c", script}, path_with_bin());
+    Pty pty({"sh", "-c", script, std::string(BIN_DIR) + "/sinyal"}, path_with_bin());
     ASSERT_TRUE(pty.read_until(prompt));
     pty.send(row.key);
     ASSERT_TRUE(pty.read_until("status "));
@@ -970,16 +973,16 @@ std::string transcript_to_prompt(const std::string& program)
     return whole.substr(0, whole.find(prompt) + prompt.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, ShellReadsOn,
-                         testing::Values(
-                             // Standard input is a terminal, but not PAUSE's controlling one.
-                             Script{"in_a_session_of_its_own", "setsid -w PAUSE", "k",
-                                    prompt + "\r\nstatus 0\r\n"},
-                             // The program that ran PAUSE ends while it waits, and the shell takes
-                             // the terminal back: PAUSE writes nothing more and takes no key.
-                             Script{"its_program_ends", "set -m; timeout --foreground 1 sinyal", "",
-                                    transcript_to_prompt("sinyal") + "status 124\r\n"}),
-                         name_of<Script>);
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ShellReadsOn,
+    testing::Values(
+        // Standard input is a terminal, but not PAUSE's controlling one.
+        Script{"in_a_session_of_its_own", "setsid -w PAUSE", "k", prompt + "\r\nstatus 0\r\n"},
+        // The program that ran PAUSE ends while it waits, and the shell takes
+        // the terminal back: PAUSE writes nothing more and takes no key.
+        Script{"its_program_ends", R"(set -m; timeout --foreground 1 $FISIKA_TEST_EMULATOR "$0")",
+               "", transcript_to_prompt("sinyal") + "status 124\r\n"}),
+    name_of<Script>);
 
 // --- arguments ---------------------------------------------------------------------
 
@@ -1141,7 +1144,8 @@ TEST_P(InterruptWithoutTerminal, EndsThePromptsLineFirst)
         GTEST_SKIP() << "the launcher would run the script's shell, not the program";
     }
     const std::string program = GetParam();
-    Pty pty({"sh", "-c", R"(sleep 30 | "$0")", std::string(BIN_DIR) + "/" + program},
+    Pty pty({"sh", "-c", R"(sleep 30 | $FISIKA_TEST_EMULATOR "$0")",
+             std::string(BIN_DIR) + "/" + program},
             path_with_bin(), Pty::Session::leader, Pty::Blocking::yes, {}, no_echo);
     ASSERT_TRUE(pty.read_until(prompt));
 
