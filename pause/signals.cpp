@@ -71,6 +71,14 @@ extern "C" void on_stop(int sig)
     state.stopped = 1;
     give_back_terminal();
 
+    // The shell may continue its job as soon as the program it waits for has
+    // stopped, before PAUSE has got here: a continue that waits, blocked,
+    // has come already, and PAUSE does not stop after it.
+    sigset_t pending;
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1) {
+        errno = saved_errno;
+        return;
+    }
     set_handler(sig, SIG_DFL, 0);
     sigset_t stop;
     sigemptyset(&stop);
@@ -85,7 +93,6 @@ extern "C" void on_stop(int sig)
 
     // A continue waits, blocked, until this handler returns; without one the
     // stop was dropped.
-    sigset_t pending;
     if (state.waiting != 0 && sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 0) {
         if (getpid() == 1) {
             // The first process of a PID namespace: the rest of its job has

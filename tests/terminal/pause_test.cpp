@@ -659,8 +659,14 @@ TEST_P(StopWithOutputInAFile, HoldsThePromptOnce)
             path_with_bin(), Pty::Session::job);
     ASSERT_TRUE(wait_for_file_to_hold(file.path(), prompt));
 
+    // The shell reports the stop once the program has stopped, maybe before
+    // PAUSE has: a user's fg comes once it has.
     pty.send("\x1a"); // Ctrl-Z
     ASSERT_TRUE(pty.read_until("[stopped]"));
+    const termios found = pty.attributes_at_start();
+    ASSERT_TRUE(wait_for_settings(pty, [&found](const termios& now) {
+        return describe_difference(found, now).empty();
+    })) << "the shell did not get the terminal back as it was";
     pty.send("\n"); // fg
     // Once the terminal is the wait's again, a key ends it.
     ASSERT_TRUE(wait_for_settings(pty, [](const termios& now) {
@@ -670,10 +676,8 @@ TEST_P(StopWithOutputInAFile, HoldsThePromptOnce)
     pty.send("k");
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 0));
-    // The shell reports the stop once the program has stopped, maybe before
-    // PAUSE: whether its newline is echoed is the race's.
-    EXPECT_EQ(pty.output().rfind("[stopped]\r\n", 0), 0U) << pty.output();
-    EXPECT_EQ(pty.output().find(prompt), std::string::npos) << "the prompt came on the terminal";
+    // The shell echoes the newline that continues the job.
+    EXPECT_EQ(pty.output(), "[stopped]\r\n\r\n");
     std::string expected = golden(program + ".stdout");
     expected.replace(expected.find("<PAUSE>\n"), 8, prompt + "\n");
     EXPECT_EQ(read_file(file.path()), expected);
