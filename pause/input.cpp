@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "key.hpp"
-#include "terminfo.hpp"
 #include "terminal.hpp"
+#include "terminfo.hpp"
 
 namespace {
 

@@ -17,7 +17,6 @@ Read read_byte(unsigned char& byte);
 // taken. What the terminal sends of its own (a report, a reply to a query,
 // a key's release) is no key press: it is read whole and dropped, and the
 // wait goes on. TERM's terminfo entry, where there is one, says first which
-// bytes are a key.
-// Its first byte is read only once wait_for_key() says it is there for the
-// wait.
+// bytes are a key. Its first byte is read only once wait_for_key() says it
+// is there for the wait.
 Read read_key_press(std::string& key);
