@@ -9,7 +9,10 @@ cmake_minimum_required(VERSION 3.25)
 set(admin "${ROOT}/var/lib/dpkg")
 # The dependencies are the machine's, not the scratch root's; the tests do
 # not run as root everywhere.
-set(dpkg "${DPKG}" "--root=${ROOT}" --log=/dev/null --force-not-root --force-depends)
+# dpkg will not start without ldconfig and start-stop-daemon on PATH, which
+# are in the sbin folders that a user's PATH lacks.
+set(dpkg "${CMAKE_COMMAND}" -E env "PATH=$ENV{PATH}:/usr/local/sbin:/usr/sbin:/sbin"
+  "${DPKG}" "--root=${ROOT}" --log=/dev/null --force-not-root --force-depends)
 
 if(MODE STREQUAL "install")
   file(GLOB package "${DIR}/*.deb")
