@@ -30,6 +30,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#if TRANSLATED
+#include <libintl.h>
+#endif
+
 namespace {
 
 const std::string prompt = prompt_in("C");
@@ -153,10 +157,14 @@ void no_echo(termios& settings)
 // read in the wrong character set.
 void require_locales()
 {
-    for (const char* name : {"id_ID.UTF-8", "en_US.UTF-8", "id_ID.ISO-8859-1", "ja_JP.EUC-JP"}) {
-        const locale_t installed = newlocale(LC_ALL_MASK, name, nullptr);
-        ASSERT_NE(installed, locale_t{}) << name << " is not installed; generate it with "
-                                         << "localedef (see HACKING.md)";
+    for (const std::string name :
+         {"id_ID.UTF-8", "en_US.UTF-8", "id_ID.ISO-8859-1", "ja_JP.EUC-JP"}) {
+        const locale_t installed = newlocale(LC_ALL_MASK, name.c_str(), nullptr);
+        const auto dot = name.find('.');
+        ASSERT_NE(installed, locale_t{})
+            << "the locale " << name << " is not installed; make it with\n  sudo localedef -i "
+            << name.substr(0, dot) << " -f " << name.substr(dot + 1) << " " << name
+            << "\n(on Debian and Ubuntu, scripts/setup test makes every locale the tests need)";
         freelocale(installed);
     }
 }
@@ -1206,6 +1214,45 @@ struct Language {
 
 class InLanguage : public testing::TestWithParam<Language> {};
 
+#if TRANSLATED
+// Whether the C library's own gettext, in that locale with LANGUAGE=id, finds
+// the build's Indonesian prompt. GNU gettext ignores LANGUAGE in the C
+// locale; glibc 2.41 counts C.UTF-8 as that locale, glibc 2.36 does not.
+bool gettext_speaks_indonesian_in(const char* locale)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (const char* name : {"LC_ALL", "LC_MESSAGES"}) {
+            unsetenv(name);
+        }
+        setenv("LANG", locale, 1);
+        setenv("LANGUAGE", "id", 1);
+        std::setlocale(LC_ALL, "");
+        bindtextdomain(PACKAGE, LOCALE_DIR);
+        _exit(dgettext(PACKAGE, prompt.c_str()) == indonesian_prompt ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Where the C library's gettext takes LANGUAGE in C.UTF-8, PAUSE must too;
+// where it does not, PAUSE speaks English there, as in the C locale.
+TEST(InLanguage, CUtf8AsTheSystemsGettext)
+{
+    require_locales();
+    ASSERT_TRUE(gettext_speaks_indonesian_in("id_ID.UTF-8"))
+        << "the C library's gettext finds no catalog in " << LOCALE_DIR;
+    const bool indonesian = gettext_speaks_indonesian_in("C.UTF-8");
+    const Result result =
+        run_with_input_from("/dev/null", O_RDONLY, {"LANG=C.UTF-8", "LANGUAGE=id"});
+    EXPECT_TRUE(exited_with(result.status, 0));
+    EXPECT_EQ(result.output, (indonesian ? indonesian_prompt : prompt) + "\n")
+        << "the C library's gettext speaks " << (indonesian ? "Indonesian" : "English")
+        << " in LANG=C.UTF-8 with LANGUAGE=id";
+}
+#endif
+
 TEST_P(InLanguage, FollowsGettextsRules)
 {
     if (TRANSLATED == 0) {
@@ -1222,7 +1269,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Language{"lang", {"LANG=id_ID.UTF-8"}, true},
                     Language{"lc_all", {"LANG=en_US.UTF-8", "LC_ALL=id_ID.UTF-8"}, true},
                     Language{"lc_messages", {"LANG=en_US.UTF-8", "LC_MESSAGES=id_ID.UTF-8"}, true},
-                    Language{"language", {"LANG=C.UTF-8", "LANGUAGE=id"}, true},
+                    Language{"language", {"LANG=en_US.UTF-8", "LANGUAGE=id"}, true},
                     Language{"language_fallback", {"LANG=en_US.UTF-8", "LANGUAGE=fr:id"}, true},
                     Language{"lc_all_c_wins", {"LANG=id_ID.UTF-8", "LC_ALL=C"}, false},
                     Language{"c_ignores_language", {"LANG=C", "LANGUAGE=id"}, false},

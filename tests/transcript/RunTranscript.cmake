@@ -3,7 +3,7 @@
 #
 #   cmake -DGOLDEN=<file> -DPAUSE_WRITES=<what> -DSTDIN=<file> -DWORK=<dir>
 #         [-DSTAND_IN=<file>] [-DINTERPRETER_PROMPT=<text>]
-#         [-DSTDERR=empty|any] [-DLINE_END=LF|CRLF]
+#         [-DSTDERR=empty|any] [-DLINE_END=LF|CRLF] [-DLOCALE=<name>]
 #         "-DCOMMAND=<command>;<arg>..." -P RunTranscript.cmake
 #
 # The command is a list, not words after the script: cmake would take some of
@@ -17,7 +17,8 @@
 #   prompt    the stand-in's line, as the file STAND_IN holds it
 #   interpreter  what the command interpreter's own pause writes: it is its
 #             own, but it must not be empty and must hold INTERPRETER_PROMPT
-# Every line end of the golden file is written as LINE_END. The command's exit
+# Every line end of the golden file is written as LINE_END. LOCALE, where the
+# run is in one, must be installed. The command's exit
 # status must be 0. WORK is a folder of this run's own for what it captures.
 
 cmake_minimum_required(VERSION 3.25)
@@ -63,6 +64,20 @@ if(LINE_END STREQUAL "CRLF")
   string(REPLACE "\n" "\r\n" after "${after}")
 elseif(NOT LINE_END STREQUAL "LF")
   message(FATAL_ERROR "LINE_END must be LF or CRLF")
+endif()
+
+# A run in a locale that is not installed would be in English: say what
+# makes it rather than show a diff. The C library's locale command warns
+# where it cannot set the locale.
+if(LOCALE)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "LC_ALL=${LOCALE}" locale charmap
+    OUTPUT_QUIET ERROR_VARIABLE locale_errors RESULT_VARIABLE locale_status)
+  if(locale_status EQUAL 0 AND NOT locale_errors STREQUAL "")
+    string(REGEX MATCH "^([^.]+)\\.(.+)$" parts "${LOCALE}")
+    message(FATAL_ERROR "the locale ${LOCALE} is not installed; make it with\n"
+      "  sudo localedef -i ${CMAKE_MATCH_1} -f ${CMAKE_MATCH_2} ${LOCALE}\n"
+      "(on Debian and Ubuntu, scripts/setup test makes every locale the tests need)")
+  endif()
 endif()
 
 set(work "${WORK}")

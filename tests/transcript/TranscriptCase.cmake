@@ -101,9 +101,11 @@ function(transcript_case program case)
   set(stderr empty)
   set(stand_in "${tests_dir}/golden/stand-in.C")
   set(lang C)
+  set(locale "") # one that must be installed
   if(arg_INDONESIAN)
     set(stand_in "${tests_dir}/golden/stand-in.id")
     set(lang id_ID.UTF-8)
+    set(locale "${lang}")
   endif()
   if(arg_PAUSE STREQUAL "marker")
     set(writes marker)
@@ -144,6 +146,7 @@ function(transcript_case program case)
       "-DINTERPRETER_PROMPT=Press any key to continue"
       "-DSTDERR=${stderr}"
       "-DLINE_END=${line_end}"
+      "-DLOCALE=${locale}"
       "-DSTDIN=${input}"
       "-DWORK=${CMAKE_CURRENT_BINARY_DIR}/${name}"
       "-DCOMMAND=${command}"
