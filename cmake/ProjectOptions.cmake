@@ -54,11 +54,17 @@ else()
   target_link_options(fisika_static_runtime INTERFACE -static-pie)
 endif()
 
+# Everything is compiled for it, so that a library of ours links into either
+# kind of program; only the installed programs are linked so (see
+# add_fisika_program). The tests need not be: GoogleTest's static library
+# calls getaddrinfo, which a static program can use only with the shared
+# libraries of the glibc it was linked with, as the linker warns.
 if(FISIKA_STATIC_RUNTIME)
   if(MSVC)
     set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
   else()
-    target_link_libraries(fisika_options INTERFACE fisika::static_runtime)
+    target_compile_options(fisika_options INTERFACE
+      $<TARGET_PROPERTY:fisika_static_runtime,INTERFACE_COMPILE_OPTIONS>)
   endif()
 endif()
 
@@ -90,6 +96,9 @@ function(add_fisika_program name)
     target_sources(${name} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/${name}.rc")
   endif()
   target_link_libraries(${name} PRIVATE fisika::options)
+  if(FISIKA_STATIC_RUNTIME AND NOT MSVC)
+    target_link_libraries(${name} PRIVATE fisika::static_runtime)
+  endif()
   install(TARGETS ${name} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT programs)
   if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" AND CMAKE_STRIP)
     # Stripped as Debian strips its programs: without the compilers' names
