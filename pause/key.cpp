@@ -1,6 +1,7 @@
 #include "key.hpp"
 
 #include <algorithm>
+#include <array>
 #include <clocale>
 #include <cstdlib>
 #include <cwchar>
@@ -62,6 +63,102 @@ std::string_view::size_type utf8_length(unsigned char lead)
     return 1;
 }
 
+// The multibyte character sets besides UTF-8 that glibc has locales for:
+// the forms of a character, byte by byte, as their standards give them.
+// mbrlen() knows them too, but a static C library loads a module of the
+// system's for each, and the system's C library with it (see
+// pause/CMakeLists.txt).
+struct ByteRange {
+    unsigned char first;
+    unsigned char last;
+};
+constexpr std::size_t longest_form = 4;
+struct Form {
+    std::size_t size;
+    std::array<ByteRange, longest_form> bytes;
+};
+struct Multibyte {
+    std::string_view codeset; // as nl_langinfo(CODESET) names it
+    // Unused ones have size 0. Read through find_if's iterator, which
+    // cppcheck does not follow.
+    // cppcheck-suppress unusedStructMember
+    std::array<Form, 3> forms;
+};
+
+constexpr ByteRange ascii_bytes{0x00, 0x7F};
+constexpr ByteRange euc{0xA1, 0xFE}; // EUC's bytes of a character
+constexpr ByteRange ss2{0x8E, 0x8E}; // EUC's single shifts to other sets
+constexpr ByteRange ss3{0x8F, 0x8F};
+constexpr ByteRange kana{0xA1, 0xDF};      // EUC-JP's half-width katakana
+constexpr ByteRange cns_plane{0xA1, 0xB0}; // EUC-TW's planes of CNS 11643
+constexpr ByteRange gb2312_lead{0xA1, 0xF7};
+constexpr ByteRange high{0x81, 0xFE}; // GBK's and GB18030's first and third bytes
+constexpr ByteRange low_trail{0x40, 0x7E};
+constexpr ByteRange gbk_trail{0x80, 0xFE};
+constexpr ByteRange ascii_digit{0x30, 0x39}; // GB18030's second and fourth of four bytes
+constexpr ByteRange big5_lead{0xA1, 0xF9};
+constexpr ByteRange hkscs_lead{0x87, 0xFE};
+
+// Beside them, every one of them has ASCII's bytes as ASCII's characters.
+constexpr std::array<Multibyte, 8> multibyte_charsets{{
+    {"EUC-JP", {{{2, {euc, euc}}, {2, {ss2, kana}}, {3, {ss3, euc, euc}}}}},
+    {"EUC-KR", {{{2, {euc, euc}}}}},
+    {"GB2312", {{{2, {gb2312_lead, euc}}}}}, // EUC-CN
+    {"EUC-TW", {{{2, {euc, euc}}, {4, {ss2, cns_plane, euc, euc}}}}},
+    {"GBK", {{{2, {high, low_trail}}, {2, {high, gbk_trail}}}}},
+    {"GB18030",
+     {{{2, {high, low_trail}},
+       {2, {high, gbk_trail}},
+       {4, {high, ascii_digit, high, ascii_digit}}}}},
+    {"BIG5", {{{2, {big5_lead, low_trail}}, {2, {big5_lead, euc}}}}},
+    {"BIG5-HKSCS", {{{2, {hkscs_lead, low_trail}}, {2, {hkscs_lead, euc}}}}},
+}};
+
+bool in_range(unsigned char byte, ByteRange range)
+{
+    return byte >= range.first && byte <= range.last;
+}
+
+// Whether bytes are the start of form, and not the whole of it.
+bool starts(std::string_view bytes, const Form& form)
+{
+    if (bytes.size() >= form.size) {
+        return false;
+    }
+    for (std::string_view::size_type index = 0; index < bytes.size(); ++index) {
+        if (!in_range(byte_at(bytes, index), form.bytes.at(index))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A character of the locale's multibyte character set goes on while its
+// bytes start one of the set's forms; a byte that fits none ends it.
+KeyState multibyte_state(std::string_view bytes)
+{
+    const std::string_view codeset = nl_langinfo(CODESET);
+    const auto* const charset =
+        std::find_if(multibyte_charsets.begin(), multibyte_charsets.end(),
+                     [codeset](const Multibyte& known) { return known.codeset == codeset; });
+    if (charset == multibyte_charsets.end()) {
+#if FISIKA_LOAD_NO_CONVERTERS
+        return KeyState::press; // a byte a key, rather than a module of the system's
+#else
+        std::mbstate_t state{};
+        return std::mbrlen(bytes.data(), bytes.size(), &state) == static_cast<std::size_t>(-2)
+                   ? KeyState::incomplete
+                   : KeyState::press;
+#endif
+    }
+    if (in_range(byte_at(bytes, 0), ascii_bytes)) {
+        return KeyState::press;
+    }
+    const bool goes_on = std::any_of(charset->forms.begin(), charset->forms.end(),
+                                     [bytes](const Form& form) { return starts(bytes, form); });
+    return goes_on ? KeyState::incomplete : KeyState::press;
+}
+
 KeyState character_state(std::string_view bytes, Charset charset)
 {
     switch (charset) {
@@ -75,12 +172,8 @@ KeyState character_state(std::string_view bytes, Charset charset)
                    ? KeyState::incomplete
                    : KeyState::press;
     }
-    case Charset::multibyte: {
-        std::mbstate_t state{};
-        return std::mbrlen(bytes.data(), bytes.size(), &state) == static_cast<std::size_t>(-2)
-                   ? KeyState::incomplete
-                   : KeyState::press;
-    }
+    case Charset::multibyte:
+        return multibyte_state(bytes);
     }
     return KeyState::press;
 }

@@ -60,7 +60,10 @@ enum class KeyState {
 // protocol, a key's release and a modifier key alone. "Esc ]", "Esc P" and
 // the like start a string: alone, they are Alt and a key.
 // A byte that no key has at that place ends the key it was read for.
-// Multibyte characters are decoded with mbrlen(), in the current locale.
+// Multibyte characters go by the forms of their character set, UTF-8 or one
+// of the others that glibc has locales for (EUC-JP, GB18030, ...); those of
+// any other set by mbrlen(), in the current locale, where the C library is
+// not static.
 // A character of several code points (an emoji with a modifier, a flag, a
 // letter with a combining mark) is several characters here: its later code
 // points are left. Telling them apart would mean reading ahead, which would

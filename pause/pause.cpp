@@ -156,8 +156,8 @@ int main(int argc, char* argv[])
         // The answer is the point: one that cannot be written is a failure.
         if (!write_all(STDOUT_FILENO, answer)) {
             const int error = errno;
-            write_all(STDERR_FILENO, std::string("PAUSE: ") + tr("write error") + ": " +
-                                         std::strerror(error) + "\n");
+            write_all(STDERR_FILENO,
+                      std::string("PAUSE: ") + tr("write error") + ": " + error_text(error) + "\n");
             return 1;
         }
         return 0;
@@ -182,7 +182,7 @@ int main(int argc, char* argv[])
     const Failure failure = outcome.failure;
     if (failure.what != nullptr) {
         write_all(STDERR_FILENO, std::string("PAUSE: ") + tr(failure.what) + ": " +
-                                     std::strerror(failure.error) + "\n");
+                                     error_text(failure.error) + "\n");
     }
     // A signal that came after the key ends PAUSE now.
     sigprocmask(SIG_SETMASK, &mask_found, nullptr);

@@ -1,11 +1,17 @@
 #include "translation.hpp"
 
-#if FISIKA_NLS
-
+#include <algorithm>
+#include <clocale>
+#include <cstring>
 #include <string>
+#include <string_view>
 
-#include <libintl.h>
+#include <langinfo.h>
 #include <unistd.h>
+
+#if FISIKA_NLS || FISIKA_LOAD_NO_CONVERTERS
+#include <libintl.h>
+#endif
 
 #if defined(__APPLE__)
 #include <cstdint>
@@ -14,6 +20,7 @@
 
 namespace {
 
+#if FISIKA_NLS
 constexpr const char* domain = "fisika";
 
 // The folder of the running executable, symbolic links resolved; empty where
@@ -40,11 +47,35 @@ std::string executable_dir()
 #endif
     return path.substr(0, path.rfind('/'));
 }
+#endif
+
+#if FISIKA_LOAD_NO_CONVERTERS
+// The catalogs, ours and the C library's, are asked for in UTF-8, as they
+// are written (see pause/CMakeLists.txt). Their text goes to the terminal
+// as it is where the locale's character set is UTF-8 too, or where the text
+// is ASCII, which every locale's character set holds.
+constexpr const char* catalogs_charset = "UTF-8";
+constexpr unsigned char ascii_last = 0x7F;
+
+bool shown_as_is(const char* text)
+{
+    if (std::string_view(nl_langinfo(CODESET)) == catalogs_charset) {
+        return true;
+    }
+    const std::string_view bytes = text;
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char byte) { return static_cast<unsigned char>(byte) <= ascii_last; });
+}
+#endif
 
 } // namespace
 
 void use_translations()
 {
+#if FISIKA_LOAD_NO_CONVERTERS
+    bind_textdomain_codeset("libc", catalogs_charset); // strerror()'s
+#endif
+#if FISIKA_NLS
     // Beside the executable: in the build tree, under any install prefix and
     // in an unpacked archive alike. Where that is unknown, the C library
     // looks where its own catalogs are.
@@ -52,21 +83,39 @@ void use_translations()
     if (!bin.empty()) {
         bindtextdomain(domain, (bin + "/" + LOCALE_DIR_FROM_BIN).c_str());
     }
-    textdomain(domain);
-}
-
-const char* tr(const char* message)
-{
-    return gettext(message);
-}
-
-#else
-
-void use_translations() {}
-
-const char* tr(const char* message)
-{
-    return message;
-}
-
+#if FISIKA_LOAD_NO_CONVERTERS
+    bind_textdomain_codeset(domain, catalogs_charset);
 #endif
+    textdomain(domain);
+#endif
+}
+
+const char* tr(const char* message)
+{
+#if FISIKA_NLS
+    const char* translation = gettext(message);
+#if FISIKA_LOAD_NO_CONVERTERS
+    if (!shown_as_is(translation)) {
+        return message;
+    }
+#endif
+    return translation;
+#else
+    return message;
+#endif
+}
+
+const char* error_text(int error)
+{
+    const char* text = std::strerror(error);
+#if FISIKA_LOAD_NO_CONVERTERS
+    if (!shown_as_is(text)) {
+        // The C locale's, in English.
+        static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+        if (c_locale != locale_t{}) {
+            text = strerror_l(error, c_locale);
+        }
+    }
+#endif
+    return text;
+}

@@ -5,11 +5,16 @@
 #pragma once
 
 // Makes tr() find the catalogs installed beside PAUSE: share/locale next to
-// its bin folder, wherever that is. Call after setlocale().
+// its bin folder, wherever that is, and sets how the catalogs' text reaches
+// the terminal. Call after setlocale().
 void use_translations();
 
 // The translation of message, or message itself.
 const char* tr(const char* message);
+
+// What strerror() says of error, in the user's language where the C
+// library has it translated.
+const char* error_text(int error);
 
 // Marks a message for the catalog where it is written; tr() translates it
 // where it is shown.

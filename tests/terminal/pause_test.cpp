@@ -289,6 +289,8 @@ INSTANTIATE_TEST_SUITE_P(
         TypedAhead{"latin1_alt_e_acute_then_letters", {"\x1b\xe9yz"}, "yz", "id_ID.ISO-8859-1"},
         TypedAhead{"latin1_two_characters", {"\xc3\xa9"}, "\xa9", "id_ID.ISO-8859-1"},
         TypedAhead{"euc_jp_kana_then_letters", {"\xa4\xa2yz"}, "yz", "ja_JP.EUC-JP"},
+        TypedAhead{"euc_jp_half_width_kana_then_letters", {"\x8e\xb1yz"}, "yz", "ja_JP.EUC-JP"},
+        TypedAhead{"euc_jp_jis_x_0212_then_letters", {"\x8f\xb0\xa1yz"}, "yz", "ja_JP.EUC-JP"},
         // Reports are no key presses: the key after them ends the wait.
         TypedAhead{"focus_in_then_key", {"\x1b[Ixyz"}, "yz"},
         TypedAhead{"focus_out_then_key", {"\x1b[Oxyz"}, "yz"},
