@@ -8,20 +8,7 @@
 # followed by items "- ...", continued on lines indented by two spaces.
 # Sets FISIKA_CHANGELOG_VERSION to the newest release's version.
 
-# Day of the week of a date, as Debian's changelog writes it (Sakamoto's
-# method).
-function(fisika_weekday year month day out)
-  set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
-  math(EXPR index "${month} - 1")
-  list(GET offsets ${index} offset)
-  if(month LESS 3)
-    math(EXPR year "${year} - 1")
-  endif()
-  math(EXPR weekday "(${year} + ${year} / 4 - ${year} / 100 + ${year} / 400 + ${offset} + ${day}) % 7")
-  set(names Sun Mon Tue Wed Thu Fri Sat)
-  list(GET names ${weekday} name)
-  set(${out} "${name}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/Changelog.cmake")
 
 function(debian_changelog markdown output maintainer)
   set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
@@ -146,4 +133,7 @@ add_custom_command(OUTPUT "${debian_dir}/changelog.gz"
 add_custom_target(debian-changelog ALL DEPENDS "${debian_dir}/changelog.gz")
 install(FILES "${debian_dir}/copyright" "${debian_dir}/changelog.gz"
   DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT debian EXCLUDE_FROM_ALL)
+# What lintian would wrongly report, each with the reason.
+install(FILES packaging/lintian-overrides DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
+  RENAME "${PROJECT_NAME}" COMPONENT debian EXCLUDE_FROM_ALL)
 list(APPEND FISIKA_PACKAGE_GENERATORS DEB)

@@ -1,13 +1,15 @@
-# Packages with CPack: a .tar.gz and a .deb of a Linux build, a .zip of a
-# Windows build, each with its SHA-256 checksum beside it. Name, version and
-# summary come from project(). The same commit always gives the same bytes:
-# see packaging/CPackOptions.cmake.in for the time stamps.
+# Packages with CPack: a .tar.gz, a .deb and an .rpm of a Linux build, a
+# .zip of a Windows build, each with its SHA-256 checksum beside it; and the
+# source release, with git. Name, version and summary come from project().
+# The same commit always gives the same bytes: see
+# packaging/CPackOptions.cmake.in for the time stamps.
 #
 # Install components: `programs` (the programs, their manual pages and
 # translations), `documentation` (the license and the changelog as they
 # are), `debian` (the same in the form Debian's policy wants, for the .deb
-# only) and `portable` (the README and the launchers at the top of the
-# .tar.gz, for it only).
+# only), `rpm` (the license where Fedora keeps licenses, and the changelog,
+# for the .rpm only) and `portable` (the README and the launchers at the top
+# of the .tar.gz, for it only).
 
 set(CPACK_PACKAGE_VENDOR "fisika")
 set(CPACK_PACKAGE_CONTACT "${FISIKA_MAINTAINER}")
@@ -29,6 +31,12 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_VERBATIM_VARIABLES ON)
 
 find_package(Git QUIET)
+# What writes the .tar.gz again with root as its owner
+# (packaging/ArchiveOwners.cmake), and compresses the source release.
+if(NOT WIN32)
+  find_program(FISIKA_TAR NAMES gtar tar DOC "GNU tar, for the .tar.gz")
+endif()
+find_program(FISIKA_GZIP gzip DOC "gzip, for the .tar.gz and the source release")
 configure_file(packaging/CPackOptions.cmake.in CPackOptions.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackOptions.cmake")
 
@@ -64,11 +72,32 @@ else()
       COMPONENT portable EXCLUDE_FROM_ALL)
   endforeach()
   set(FISIKA_PACKAGE_GENERATORS TGZ)
-  # The .deb is built as Debian builds its own packages, with the programs
-  # linked to the shared runtime; a static build makes the portable .tar.gz.
-  if(NOT FISIKA_STATIC_RUNTIME)
+  # The .deb and the .rpm are built as the distributions build their own
+  # packages, with the programs linked to the shared runtime; a static build
+  # makes the portable .tar.gz.
+  set(FISIKA_SYSTEM_PACKAGES "DEB;RPM" CACHE STRING
+    "The distributions' packages a build linked to the shared runtime makes: DEB, RPM or both")
+  if(NOT FISIKA_STATIC_RUNTIME AND "DEB" IN_LIST FISIKA_SYSTEM_PACKAGES)
     include(cmake/DebianPackage.cmake)
   endif()
+  if(NOT FISIKA_STATIC_RUNTIME AND "RPM" IN_LIST FISIKA_SYSTEM_PACKAGES)
+    include(cmake/RpmPackage.cmake)
+  endif()
+endif()
+
+# The source release, made with git archive from the commit checked out
+# (cmake/SourceRelease.cmake): `source-release` puts it, with its
+# checksum, into FISIKA_SOURCE_RELEASE_DIRECTORY.
+set(FISIKA_SOURCE_RELEASE_DIRECTORY "${PROJECT_BINARY_DIR}" CACHE PATH
+  "Where the source-release target puts the source release")
+if(GIT_EXECUTABLE AND FISIKA_GZIP)
+  add_custom_target(source-release
+    COMMAND "${CMAKE_COMMAND}" "-DGIT=${GIT_EXECUTABLE}" "-DGZIP=${FISIKA_GZIP}"
+      "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DNAME=${PROJECT_NAME}-${PROJECT_VERSION}"
+      "-DOUTPUT_DIR=${FISIKA_SOURCE_RELEASE_DIRECTORY}"
+      -P "${PROJECT_SOURCE_DIR}/cmake/SourceRelease.cmake"
+    COMMENT "Making the source release"
+    VERBATIM)
 endif()
 
 # CPack's own variable is left set to the source package's generators.

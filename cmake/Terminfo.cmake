@@ -5,14 +5,20 @@
 # user turns it on or off for good with -DFISIKA_TERMINFO=ON or OFF. Off,
 # PAUSE tells a key by its own grammar alone. With the runtime linked
 # statically, so is the library; it then reads the system's terminfo
-# database, wherever ncurses looks for it. Windows has no PAUSE of ours.
+# database, wherever ncurses looks for it. FISIKA_STATIC_TERMINFO links the
+# library alone statically: for a package built on one distribution for
+# another, whose libtinfo lacks the symbol versions of the builder's (the
+# .rpm). Windows has no PAUSE of ours.
 
 include(CMakeDependentOption)
+
+option(FISIKA_STATIC_TERMINFO "Link ncurses' terminfo library statically"
+  ${FISIKA_STATIC_RUNTIME})
 
 # Where the library is: libtinfo, or libncurses where that holds it too.
 macro(find_terminfo)
   find_path(TERMINFO_INCLUDE_DIR term.h)
-  if(FISIKA_STATIC_RUNTIME)
+  if(FISIKA_STATIC_TERMINFO OR FISIKA_STATIC_RUNTIME)
     find_library(TERMINFO_STATIC_LIBRARY NAMES libtinfo.a libncursesw.a libncurses.a)
     set(terminfo_library "${TERMINFO_STATIC_LIBRARY}")
   else()

@@ -3,9 +3,13 @@
 # metadata, and how its programs are linked.
 #
 #   cmake -DCPACK=<cpack> -DCPACK_CONFIG=<CPackConfig.cmake>
-#         -DGENERATOR=TGZ|DEB|ZIP -DFILES=<list> -DWORK=<dir>
+#         -DGENERATOR=TGZ|DEB|RPM|ZIP -DFILES=<list> -DWORK=<dir>
 #         -DVERSION=<version> -DMAINTAINER=<maintainer> [-DTRANSLATED=ON|OFF]
-#         [-DREADELF=<readelf> [-DSTATIC=ON|OFF]] [-DLAUNCHERS="<name> ..."]
+#         [-DREADELF=<readelf> [-DSTATIC=ON|OFF] [-DHARDENED=ON
+#          [-DHARDENING_CHECK=<path>] [-DOBJDUMP=<objdump> -DBUILT=<bin dir>]]]
+#         [-DLAUNCHERS="<name> ..."]
+#         [-DRPM=<rpm> -DRPM2ARCHIVE=<rpm2archive>
+#          [-DGLIBC=<version> -DGLIBCXX=<version>]]
 #         -P CheckPackage.cmake
 #
 # The list has one path a line, relative to the unpacked root, with
@@ -14,8 +18,13 @@
 # the package, and no other path may be a link. Without TRANSLATED
 # the package holds no translation catalogs. With READELF, every program in
 # the package is position-independent and stripped of what Debian strips
-# (.comment, .note), and with STATIC also linked statically. LAUNCHERS are
+# (.comment, .note), with STATIC also linked statically, and with HARDENED
+# hardened as Debian hardens its programs (read-only relocations, immediate
+# binding, a stack that is not executable, the stack protector:
+# hardening-check, readelf and objdump). LAUNCHERS are
 # at the top of a .tar.gz; WORK/links gets a relative symbolic link to each.
+# With GLIBC and GLIBCXX, the newest glibc and libstdc++ symbol versions an
+# .rpm requires are those, which the README names.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -42,7 +51,7 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cpack -G ${GENERATOR} failed:\n${output}")
 endif()
 
-set(extensions TGZ tar.gz DEB deb ZIP zip)
+set(extensions TGZ tar.gz DEB deb RPM rpm ZIP zip)
 list(FIND extensions "${GENERATOR}" at)
 math(EXPR at "${at} + 1")
 list(GET extensions ${at} extension)
@@ -65,6 +74,14 @@ endif()
 
 if(GENERATOR STREQUAL "DEB")
   execute_process(COMMAND dpkg-deb -x "${package}" "${WORK}/root" RESULT_VARIABLE status)
+elseif(GENERATOR STREQUAL "RPM")
+  # rpm2archive makes a .tar.gz of the payload, as rpm would install it.
+  execute_process(COMMAND "${RPM2ARCHIVE}" - INPUT_FILE "${package}"
+    OUTPUT_FILE "${WORK}/payload.tar.gz" RESULT_VARIABLE status)
+  if(status EQUAL 0)
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${WORK}/payload.tar.gz"
+      WORKING_DIRECTORY "${WORK}/root" RESULT_VARIABLE status)
+  endif()
 else()
   execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${package}"
     WORKING_DIRECTORY "${WORK}/root" RESULT_VARIABLE status)
@@ -124,6 +141,10 @@ endforeach()
 # link has on Linux); a .tar.gz or .zip lists its top folder first.
 if(GENERATOR STREQUAL "DEB")
   execute_process(COMMAND dpkg-deb --contents "${package}" OUTPUT_VARIABLE listing)
+elseif(GENERATOR STREQUAL "RPM")
+  execute_process(COMMAND "${RPM}" -qp --queryformat
+    "[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILENAMES}\n]" "${package}"
+    OUTPUT_VARIABLE listing)
 else()
   execute_process(COMMAND "${CMAKE_COMMAND}" -E tar tvf "${package}" OUTPUT_VARIABLE listing)
   string(REGEX MATCH "^[^\n]*" first "${listing}")
@@ -138,7 +159,26 @@ foreach(entry IN LISTS entries)
   if(NOT entry MATCHES "^(drwxr-xr-x|-rw-r--r--|-rwxr-xr-x|lrwxrwxrwx) ")
     list(APPEND failures "not the mode a user expects: '${entry}'")
   endif()
+  # Owned by root, whoever built it: dpkg and rpm show names, cmake shows a
+  # .zip's numbers.
+  if(NOT entry MATCHES "^[^ ]+ +([0-9]+ +)?(root/root|root +root|0 +0) ")
+    list(APPEND failures "not owned by root: '${entry}'")
+  endif()
 endforeach()
+# A .tar.gz names its owner and has its number: both must be root's.
+if(GENERATOR STREQUAL "TGZ")
+  find_program(TAR_EXECUTABLE tar)
+  execute_process(COMMAND "${TAR_EXECUTABLE}" --numeric-owner -tvzf "${package}"
+    OUTPUT_VARIABLE numbers RESULT_VARIABLE status)
+  string(REGEX MATCHALL "(^|\n)[^ ]+ [0-9]+/[0-9]+ " owners "${numbers}")
+  list(LENGTH owners owned)
+  list(LENGTH entries entry_count)
+  string(REGEX MATCHALL "(^|\n)[^ ]+ 0/0 " root_owned "${numbers}")
+  list(LENGTH root_owned root_count)
+  if(NOT status EQUAL 0 OR NOT owned EQUAL entry_count OR NOT root_count EQUAL entry_count)
+    list(APPEND failures "not every entry's owner and group number is 0:\n${numbers}")
+  endif()
+endif()
 
 if(GENERATOR STREQUAL "DEB")
   foreach(field IN ITEMS Package Version Maintainer Description Architecture Multi-Arch)
@@ -171,6 +211,96 @@ if(GENERATOR STREQUAL "DEB")
   if(summary STREQUAL "")
     list(APPEND failures "the package has no summary")
   endif()
+endif()
+
+if(GENERATOR STREQUAL "RPM")
+  # The header as rpm -qi shows it, each file's flags (l: %license, d: %doc)
+  # and language, and what the package requires.
+  execute_process(COMMAND "${RPM}" -qp --queryformat
+    "%{NAME}|%{VERSION}|%{RELEASE}|%{ARCH}|%{LICENSE}|%{PACKAGER}|%{BUILDHOST}|%{SUMMARY}" "${package}"
+    OUTPUT_VARIABLE header)
+  string(REPLACE "|" ";" header "${header}")
+  list(GET header 7 summary)
+  string(TOLOWER "${CPACK_PACKAGE_NAME}" name)
+  foreach(check IN ITEMS "Name|0|${name}" "Version|1|${VERSION}" "Release|2|1"
+                         "Architecture|3|${CPACK_RPM_PACKAGE_ARCHITECTURE}" "License|4|MIT"
+                         "Packager|5|${MAINTAINER}" "Build host|6|reproducible")
+    string(REPLACE "|" ";" check "${check}")
+    list(GET check 0 field)
+    list(GET check 1 index)
+    list(GET check 2 wanted)
+    list(GET header ${index} value)
+    if(NOT value STREQUAL wanted)
+      list(APPEND failures "${field} is '${value}', not '${wanted}'")
+    endif()
+  endforeach()
+  if(summary STREQUAL "")
+    list(APPEND failures "the package has no summary")
+  endif()
+
+  execute_process(COMMAND "${RPM}" -qp --queryformat
+    "[%{FILEFLAGS:fflags}|%{FILELANGS}|%{FILENAMES}\n]" "${package}" OUTPUT_VARIABLE files)
+  string(REGEX REPLACE "\n$" "" files "${files}")
+  string(REPLACE "\n" ";" files "${files}")
+  foreach(file IN LISTS files)
+    string(REPLACE "|" ";" file "${file}")
+    list(GET file 0 flags)
+    list(GET file 1 language)
+    list(GET file 2 path)
+    set(wanted_flags "")
+    if(path MATCHES "^/usr/share/licenses/.+/")
+      set(wanted_flags "l")
+    elseif(path MATCHES "^/usr/share/(doc|man)/.+\\.")
+      set(wanted_flags "d")
+    endif()
+    set(wanted_language "")
+    if(path MATCHES "^/usr/share/locale/([^/]+)/")
+      set(wanted_language "${CMAKE_MATCH_1}")
+    endif()
+    if(NOT flags STREQUAL wanted_flags OR NOT language STREQUAL wanted_language)
+      list(APPEND failures "${path}: flags '${flags}' and language '${language}', "
+        "not '${wanted_flags}' and '${wanted_language}'")
+    endif()
+  endforeach()
+
+  execute_process(COMMAND "${RPM}" -qp --changelog "${package}" OUTPUT_VARIABLE changelog)
+  if(NOT changelog MATCHES "^\\* [A-Z][a-z][a-z] [A-Z][a-z][a-z] [0-9][0-9] [0-9]+ ")
+    list(APPEND failures "the changelog does not start with a release: '${changelog}'")
+  elseif(NOT changelog MATCHES "^[^\n]* ${MAINTAINER} - ${VERSION}-1\n- ")
+    list(APPEND failures "the changelog's newest release is not ${VERSION}-1 by ${MAINTAINER}")
+  endif()
+
+  # Only what rpm's generator finds in the programs. With GLIBC and
+  # GLIBCXX, only the C and C++ runtime, which every system has: its
+  # sonames, each with the versions of its symbols, no newer than those the
+  # README names. Any other library is linked in (libtinfo: Fedora's has no
+  # symbol versions, which a program linked on Debian would require).
+  execute_process(COMMAND "${RPM}" -qp --requires "${package}" OUTPUT_VARIABLE requires)
+  string(REGEX REPLACE "\n$" "" requires "${requires}")
+  string(REPLACE "\n" ";" requires "${requires}")
+  set(newest_GLIBC 0)
+  set(newest_GLIBCXX 0)
+  foreach(requirement IN LISTS requires)
+    set(soname "([a-z][-a-z0-9_+]*)")
+    if(DEFINED GLIBC)
+      set(soname "(libc|libm|libstdc\\+\\+|libgcc_s|ld-linux[-a-z0-9_]*)")
+    endif()
+    if(requirement MATCHES "^${soname}\\.so\\.[0-9]+\\((([A-Z][A-Z0-9_]*)_([0-9][0-9.]*))?\\)(\\(64bit\\))?$")
+      set(library "${CMAKE_MATCH_3}")
+      set(version "${CMAKE_MATCH_4}")
+      if(library MATCHES "^GLIBC(XX)?$" AND version VERSION_GREATER newest_${library})
+        set(newest_${library} "${version}")
+      endif()
+    elseif(NOT requirement MATCHES "^(rpmlib\\([A-Za-z]+\\) <= [-0-9.]+|rtld\\(GNU_HASH\\))$")
+      list(APPEND failures "a requirement not of the programs' runtime: '${requirement}'")
+    endif()
+  endforeach()
+  foreach(library IN ITEMS GLIBC GLIBCXX)
+    if(DEFINED ${library} AND NOT newest_${library} VERSION_EQUAL ${library})
+      list(APPEND failures "the newest ${library} version it requires is "
+        "${newest_${library}}, not ${${library}}, which README.md names")
+    endif()
+  endforeach()
 endif()
 
 if(GENERATOR STREQUAL "ZIP")
@@ -224,6 +354,52 @@ if(READELF)
     endif()
     if(STATIC AND headers MATCHES " INTERP |\\(NEEDED\\)")
       list(APPEND failures "${name} is not linked statically")
+    endif()
+    if(NOT HARDENED)
+      continue()
+    endif()
+    # Its relocations read-only once it has started, at once (-z relro,
+    # -z now), including the GOT slots of a static program's IRELATIVE
+    # relocations; no executable stack.
+    if(NOT headers MATCHES "\n +GNU_RELRO ")
+      list(APPEND failures "${name} has no read-only relocations (GNU_RELRO)")
+    endif()
+    if(NOT headers MATCHES "\\(FLAGS\\) +[^\n]*BIND_NOW|\\(FLAGS_1\\) +Flags:[^\n]* NOW")
+      list(APPEND failures "${name} does not bind at once (BIND_NOW)")
+    endif()
+    if(NOT headers MATCHES "\n +GNU_STACK +[^\n]* RW +0x")
+      list(APPEND failures "${name} has no stack, or an executable one (GNU_STACK)")
+    endif()
+    if(HARDENING_CHECK)
+      # hardening-check finds the stack protector and fortified calls among
+      # the C library's functions that a program imports: a static program
+      # imports none, so for it the build's own program is read below.
+      # Fortify is on, but no call in the programs has a size known when
+      # they are compiled, which is all it can check; and the C runtime's
+      # start files of Debian 12 are not marked for control-flow protection
+      # (CET), so no program linked with them is.
+      set(skip --nofortify --nocfprotection)
+      if(STATIC)
+        list(APPEND skip --nostackprotector)
+      endif()
+      execute_process(COMMAND "${HARDENING_CHECK}" ${skip} "${file}"
+        OUTPUT_VARIABLE report ERROR_VARIABLE report RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        list(APPEND failures "hardening-check finds ${name} not hardened:\n${report}")
+      endif()
+    endif()
+    # The stack protector guards main, whose locals are arrays and objects
+    # whose address is taken: it calls __stack_chk_fail. Read in the build's
+    # own program, which is the package's before it was stripped.
+    get_filename_component(program "${file}" NAME)
+    if(OBJDUMP AND EXISTS "${BUILT}/${program}")
+      execute_process(COMMAND "${OBJDUMP}" --disassemble=main --no-show-raw-insn "${BUILT}/${program}"
+        OUTPUT_VARIABLE main_code RESULT_VARIABLE status)
+      if(NOT status EQUAL 0 OR NOT main_code MATCHES "<main>:")
+        list(APPEND failures "${OBJDUMP} cannot read main in ${BUILT}/${program}")
+      elseif(NOT main_code MATCHES "<__stack_chk_fail(@plt)?>")
+        list(APPEND failures "${name}: main is not guarded by the stack protector")
+      endif()
     endif()
   endforeach()
 endif()

@@ -1,5 +1,7 @@
 # Runs Debian's package checker on the one .deb in DIR, pedantic checks
-# included: any error or warning fails.
+# included: any error or warning fails, and so does an info tag that the
+# package's overrides are there to silence, or an override that silences
+# nothing.
 #   cmake -DLINTIAN=<path> -DDIR=<dir> -P Lintian.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -11,8 +13,13 @@ if(NOT count EQUAL 1)
 endif()
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C
-    "${LINTIAN}" --pedantic --fail-on error,warning --display-level ">=warning" "${package}"
-  RESULT_VARIABLE status)
+    "${LINTIAN}" --pedantic --fail-on error,warning --display-level ">=info" "${package}"
+  OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
+message("${output}")
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "lintian finds fault with ${package}")
+endif()
+# The override in packaging/lintian-overrides silences its tag, and matches.
+if(output MATCHES "[A-Z]: fisika[^:]*: (hardening-no-fortify-functions|unused-override|mismatched-override)[^\n]*")
+  message(FATAL_ERROR "lintian: ${CMAKE_MATCH_0}")
 endif()

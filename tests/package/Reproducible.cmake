@@ -1,7 +1,8 @@
 # Builds the project again as another builder would, makes the package again
 # and checks that it is byte for byte the one in FIRST. The second build runs
 # in a folder of its own, later, with one job, and with a time zone, a umask,
-# a locale and a HOME of its own, unlike any developer's or CI's.
+# a locale and a HOME of its own, unlike any developer's or CI's, and, run
+# as root, as another user.
 #   cmake -DSOURCE_DIR=<dir> -DINITIAL_CACHE=<file> -DGENERATOR=<cpack -G>
 #         -DFIRST=<dir> -DWORK=<dir> -P Reproducible.cmake
 
@@ -9,10 +10,29 @@ cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/build" "${WORK}/home")
+# The builder's git trusts the checkout, whoever owns it.
+file(WRITE "${WORK}/home/.gitconfig" "[safe]\n\tdirectory = ${SOURCE_DIR}\n")
 # The umask is the shell's to set; "$@" is the command as it is.
 set(builder "${CMAKE_COMMAND}" -E env
-  TZ=Asia/Jakarta LC_ALL=id_ID.UTF-8 LANG=id_ID.UTF-8 LANGUAGE=id "HOME=${WORK}/home"
-  sh -c "umask 077 && exec \"$@\"" sh)
+  TZ=Asia/Jakarta LC_ALL=id_ID.UTF-8 LANG=id_ID.UTF-8 LANGUAGE=id "HOME=${WORK}/home")
+# Run as root, the first build was root's: the second is nobody's (65534),
+# whose packages would otherwise say so. Anyone else's first build is no
+# root's, and the package test finds its owner in the package already.
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(uid STREQUAL "0")
+  find_program(SETPRIV setpriv REQUIRED)
+  set(nobody "${SETPRIV}" --reuid=65534 --regid=65534 --clear-groups)
+  execute_process(COMMAND ${nobody} cat "${SOURCE_DIR}/CMakeLists.txt"
+    OUTPUT_QUIET ERROR_QUIET RESULT_VARIABLE readable)
+  if(readable EQUAL 0)
+    execute_process(COMMAND chown -R 65534:65534 "${WORK}" COMMAND_ERROR_IS_FATAL ANY)
+    list(APPEND builder ${nobody})
+  else()
+    # A checkout in /root, say: the package's owner is still checked in it.
+    message(STATUS "Built again as root: nobody cannot read ${SOURCE_DIR}")
+  endif()
+endif()
+list(APPEND builder sh -c "umask 077 && exec \"$@\"" sh)
 foreach(step IN ITEMS configure build package)
   if(step STREQUAL "configure")
     set(command "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK}/build" -G Ninja
@@ -29,7 +49,8 @@ foreach(step IN ITEMS configure build package)
   endif()
 endforeach()
 
-file(GLOB packages RELATIVE "${FIRST}" "${FIRST}/*.deb" "${FIRST}/*.tar.gz" "${FIRST}/*.zip")
+file(GLOB packages RELATIVE "${FIRST}" "${FIRST}/*.deb" "${FIRST}/*.rpm" "${FIRST}/*.tar.gz"
+  "${FIRST}/*.zip")
 if(NOT packages)
   message(FATAL_ERROR "no package in ${FIRST}")
 endif()
