@@ -48,6 +48,12 @@ testing::AssertionResult exited_with(int status, int code)
 }
 
 // Text as a terminal shows what was written: every line end as CRLF.
+// The name of a case run with each program: the program's.
+std::string program_name(const testing::TestParamInfo<const char*>& param_info)
+{
+    return param_info.param;
+}
+
 std::string as_shown(const std::string& text)
 {
     std::string crlf;
@@ -238,7 +244,7 @@ TEST_P(KeyThenMore, TakesTheFirstKeyOnly)
     const TypedAhead& row = GetParam();
     std::vector<std::string> environment;
     if (row.ctype != nullptr) {
-        require_locales();
+        ASSERT_NO_FATAL_FAILURE(require_locales());
         // LC_ALL would override LC_CTYPE; LC_MESSAGES stays C, whatever the
         // developer's LANG or LANGUAGE.
         environment = {
@@ -364,9 +370,7 @@ TEST_P(ProgramPause, WaitsForOneKeyThenEnds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramPause, testing::Values("sinyal", "kecepatan"),
-                         [](const testing::TestParamInfo<const char*>& param_info) {
-                             return std::string(param_info.param);
-                         });
+                         program_name);
 
 // --- interrupted from the keyboard ---------------------------------------------
 
@@ -416,10 +420,7 @@ TEST_P(QuitKey, OnABusyMachineEndsThePromptsLineFirst)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Interrupts, QuitKey, testing::Values("sinyal", "kecepatan"),
-                         [](const testing::TestParamInfo<const char*>& param_info) {
-                             return std::string(param_info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Interrupts, QuitKey, testing::Values("sinyal", "kecepatan"), program_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Interrupts, KeyboardInterrupt,
@@ -696,9 +697,7 @@ TEST_P(StopWithOutputInAFile, HoldsThePromptOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, StopWithOutputInAFile, testing::Values("sinyal", "kecepatan"),
-                         [](const testing::TestParamInfo<const char*>& param_info) {
-                             return std::string(param_info.param);
-                         });
+                         program_name);
 
 // A script's shell with job control (dash, as sh) leads the session: it
 // goes on when its job stops, and continues it with fg.
@@ -1170,9 +1169,7 @@ TEST_P(InterruptWithoutTerminal, EndsThePromptsLineFirst)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, InterruptWithoutTerminal, testing::Values("sinyal", "kecepatan"),
-                         [](const testing::TestParamInfo<const char*>& param_info) {
-                             return std::string(param_info.param);
-                         });
+                         program_name);
 
 // Runs PAUSE with standard input opened from path.
 Result run_with_input_from(const char* path, int flags,
@@ -1242,7 +1239,7 @@ bool gettext_speaks_indonesian_in(const char* locale)
 // where it does not, PAUSE speaks English there, as in the C locale.
 TEST(InLanguage, CUtf8AsTheSystemsGettext)
 {
-    require_locales();
+    ASSERT_NO_FATAL_FAILURE(require_locales());
     ASSERT_TRUE(gettext_speaks_indonesian_in("id_ID.UTF-8"))
         << "the C library's gettext finds no catalog in " << LOCALE_DIR;
     const bool indonesian = gettext_speaks_indonesian_in("C.UTF-8");
@@ -1260,7 +1257,7 @@ TEST_P(InLanguage, FollowsGettextsRules)
     if (TRANSLATED == 0) {
         GTEST_SKIP() << "PAUSE is built without gettext";
     }
-    require_locales();
+    ASSERT_NO_FATAL_FAILURE(require_locales());
     const Result result = run_with_input_from("/dev/null", O_RDONLY, GetParam().environment);
     EXPECT_TRUE(exited_with(result.status, 0));
     EXPECT_EQ(result.output, (GetParam().indonesian ? indonesian_prompt : prompt) + "\n");
@@ -1286,7 +1283,7 @@ TEST(InLanguage, ErrorMessageToo)
     if (TRANSLATED == 0) {
         GTEST_SKIP() << "PAUSE is built without gettext";
     }
-    require_locales();
+    ASSERT_NO_FATAL_FAILURE(require_locales());
     const Result result = run_with_input_from("/", O_RDONLY | O_DIRECTORY, {"LANG=id_ID.UTF-8"});
     EXPECT_TRUE(exited_with(result.status, 1));
     EXPECT_EQ(result.errors.rfind("PAUSE: kesalahan membaca: ", 0), 0U) << result.errors;
@@ -1297,7 +1294,7 @@ TEST(InLanguage, HelpToo)
     if (TRANSLATED == 0) {
         GTEST_SKIP() << "PAUSE is built without gettext";
     }
-    require_locales();
+    ASSERT_NO_FATAL_FAILURE(require_locales());
     const Result result =
         run_with_input_from("/dev/null", O_RDONLY, {"LANG=id_ID.UTF-8"}, {"--help"});
     EXPECT_TRUE(exited_with(result.status, 0));
@@ -1308,7 +1305,7 @@ TEST(InLanguage, HelpToo)
 // speaks English.
 TEST(InLanguage, EnglishWithoutCatalog)
 {
-    require_locales();
+    ASSERT_NO_FATAL_FAILURE(require_locales());
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("pause-alone-" + std::to_string(getpid()));
     fs::create_directories(folder);
