@@ -789,33 +789,11 @@ TEST(Stop, DiscardedByTheKernelChangesNothing)
 
 // --- in the background -----------------------------------------------------------
 
-// Stopped until the shell brings it to the foreground; there it finds the
-// settings to leave, not the ones the shell had while it read its command
-// line, and waits with its own.
-TEST(Background, WaitsUntilInTheForeground)
-{
-    if (under_launcher()) {
-        GTEST_SKIP() << "valgrind does not stop a process on SIGTTOU";
-    }
-    Pty pty({PAUSE_PATH}, path_with_bin(), Pty::Session::background_job);
-    ASSERT_TRUE(pty.read_until("[stopped]")) << "PAUSE went on in the background";
-    EXPECT_EQ(pty.output(), "[stopped]\r\n") << "PAUSE wrote in the background";
-
-    pty.send("\n"); // fg
-    ASSERT_TRUE(pty.read_until(prompt));
-    expect_waiting_for_one_key(pty);
-
-    pty.send("k");
-    const int status = pty.wait();
-    EXPECT_TRUE(exited_with(status, 0));
-    EXPECT_EQ(pty.output(), "[stopped]\r\n" + prompt + "\r\n");
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
-    EXPECT_EQ(pty.unread_input(), "");
-}
-
-// A caller that ignores SIGTTOU: the system would let PAUSE set the
-// terminal from the background, but it waits, stopped as a reader is, until
-// it is in the foreground; killed there, it leaves the shell's settings.
+// Stopped until the shell brings it to the foreground, also where its caller
+// ignores SIGTTOU and the system would let PAUSE set the terminal from the
+// background; there it finds the settings to leave, not the ones the shell
+// had while it read its command line, and waits with its own. Killed in the
+// background, it leaves the shell's settings.
 struct Caller {
     const char* name;
     std::vector<std::string> argv;
@@ -826,7 +804,7 @@ class CallerInTheBackground : public testing::TestWithParam<Caller> {};
 TEST_P(CallerInTheBackground, WaitsStoppedUntilInTheForeground)
 {
     if (under_launcher()) {
-        GTEST_SKIP() << "the launcher would run the caller, not PAUSE";
+        GTEST_SKIP() << "valgrind does not stop a process on SIGTTOU, and would run the caller";
     }
     Pty pty(GetParam().argv, path_with_bin(), Pty::Session::background_job);
     ASSERT_TRUE(pty.read_until("[stopped]")) << "PAUSE went on in the background";
@@ -847,7 +825,7 @@ TEST_P(CallerInTheBackground, WaitsStoppedUntilInTheForeground)
 TEST_P(CallerInTheBackground, ASignalEndsItAndLeavesTheShellsSettings)
 {
     if (under_launcher()) {
-        GTEST_SKIP() << "the launcher would run the caller, not PAUSE";
+        GTEST_SKIP() << "valgrind does not stop a process on SIGTTOU, and would run the caller";
     }
     Pty pty(GetParam().argv, path_with_bin(), Pty::Session::background_job);
     ASSERT_TRUE(pty.read_until("[stopped]")) << "PAUSE went on in the background";
@@ -862,7 +840,8 @@ TEST_P(CallerInTheBackground, ASignalEndsItAndLeavesTheShellsSettings)
 }
 
 INSTANTIATE_TEST_SUITE_P(Background, CallerInTheBackground,
-                         testing::Values(Caller{"sigttou_ignored",
+                         testing::Values(Caller{"directly", {PAUSE_PATH}},
+                                         Caller{"sigttou_ignored",
                                                 {"sh", "-c", "trap '' TTOU; exec PAUSE"}}),
                          name_of<Caller>);
 
