@@ -1,17 +1,12 @@
 #include "input.hpp"
 
-#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
-#include <limits>
-#include <utility>
-#include <vector>
+#include <ctime>
 
-#include <poll.h>
-#include <unistd.h>
+#include <array>
 
-#include "key.hpp"
-#include "terminal.hpp"
 #include "terminfo.hpp"
 
 namespace {
@@ -23,90 +18,143 @@ namespace {
 // 30 ms in which a held key repeats, so that each Esc of a held Esc is a key
 // of its own and what is typed after them stays. A slow serial line may
 // need longer: ESCDELAY, in milliseconds, sets it, as for curses programs.
+constexpr int default_key_gap_ms = 10;
+
 int key_gap_ms()
 {
-    constexpr int default_gap_ms = 10;
     const char* setting = std::getenv("ESCDELAY");
     if (setting == nullptr || *setting == '\0') {
-        return default_gap_ms;
+        return default_key_gap_ms;
     }
     char* end = nullptr;
+    errno = 0;
     const long gap = std::strtol(setting, &end, 10);
-    if (*end != '\0' || gap < 0 || gap > std::numeric_limits<int>::max()) {
-        return default_gap_ms;
+    if (*end != '\0' || errno != 0 || gap < 0 || gap > INT_MAX) {
+        return default_key_gap_ms;
     }
     return static_cast<int>(gap);
 }
 
-// TERM's keys, read from its terminfo entry once, when the first key is
-// read: only on a terminal, and only when its keys are needed.
-const KeyTable& terminal_key_table()
+// What only the terminal sends (a reply, a report, a key with parameters, a
+// paste) may reach PAUSE in pieces, as over ssh or on a busy machine: the
+// next piece is waited for this long. A reply that never ends is given up
+// after its overall time, its rest dropped as it comes; a paste ends only at
+// its end marker, however long it is.
+constexpr int piece_gap_ms = 1000;
+constexpr long long terminal_time_ms = 5000;
+
+constexpr long ms_per_second = 1000;
+constexpr long ns_per_ms = 1000000;
+
+long long now_ms()
 {
-    static const KeyTable table = [] {
-        std::vector<NamedKey> keys = terminal_keys();
-        std::vector<std::string> sequences(keys.size());
-        std::transform(keys.begin(), keys.end(), sequences.begin(),
-                       [](NamedKey& key) { return std::move(key.bytes); });
-        return KeyTable(std::move(sequences));
-    }();
-    return table;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * ms_per_second + now.tv_nsec / ns_per_ms;
 }
 
-// Reads the next byte of the same key, if one comes within the key gap.
-bool next_byte_of_key(unsigned char& byte, int gap_ms)
-{
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    int ready = 0;
-    do {
-        ready = poll(&input, 1, gap_ms);
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0 && read_byte(byte) == Read::byte;
-}
+// TERM's keys, read from its terminfo entry once, only when a byte comes
+// that could begin one: every key of every entry begins with a control
+// byte or one above ASCII; letters and digits never wait for it.
+class TerminalKeys {
+public:
+    TerminalKeys() = default;
+    ~TerminalKeys()
+    {
+        if (read_) {
+            drop_terminal_keys();
+        }
+    }
+    TerminalKeys(const TerminalKeys&) = delete;
+    TerminalKeys& operator=(const TerminalKeys&) = delete;
+    TerminalKeys(TerminalKeys&&) = delete;
+    TerminalKeys& operator=(TerminalKeys&&) = delete;
+
+    const KeyTable* for_key_from(unsigned char byte)
+    {
+        constexpr unsigned char printable_first = 0x20;
+        constexpr unsigned char printable_last = 0x7E;
+        if (!read_ && (byte < printable_first || byte > printable_last)) {
+            read_ = true;
+            const std::size_t count = terminal_keys(keys_.data(), keys_.size());
+            for (std::size_t i = 0; i < count; ++i) {
+                table_.add(keys_.at(i).bytes);
+            }
+            table_.sort();
+        }
+        return read_ ? &table_ : nullptr;
+    }
+
+private:
+    bool read_ = false;
+    std::array<TerminfoKey, KeyTable::capacity> keys_{};
+    KeyTable table_;
+};
 
 } // namespace
 
-Read read_byte(unsigned char& byte)
+KeyRead read_key_press(TerminalSession& session, Press& press)
 {
+    KeyParser parser(charset_of_locale(), session.signal_characters());
+    const int key_gap = key_gap_ms();
+    TerminalKeys keys;
+    Step step = Step::report;
+    long long terminal_since = 0;
     for (;;) {
-        const ssize_t n = read(STDIN_FILENO, &byte, 1);
-        if (n >= 0) {
-            return n == 1 ? Read::byte : Read::end;
-        }
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd input{STDIN_FILENO, POLLIN, 0};
-            if (poll(&input, 1, -1) < 0 && errno != EINTR) {
-                return Read::error;
+        const bool first = step == Step::press || step == Step::report;
+        int timeout_ms = -1;
+        if (step == Step::key_goes_on) {
+            timeout_ms = key_gap;
+        } else if (step == Step::terminal_goes_on) {
+            const long long left = terminal_time_ms - (now_ms() - terminal_since);
+            if (left <= 0) {
+                parser.expire();
+                timeout_ms = key_gap;
+            } else {
+                timeout_ms = left < piece_gap_ms ? static_cast<int>(left) : piece_gap_ms;
             }
-        } else if (errno != EINTR) {
-            return Read::error;
         }
-    }
-}
-
-// Its first byte whenever it comes, each further one while the key goes on
-// and the byte comes within the key gap.
-Read read_key_press(std::string& key)
-{
-    const Charset charset = charset_of_locale();
-    const int gap_ms = key_gap_ms();
-    const KeyTable& keys = terminal_key_table();
-    for (;;) {
-        if (!wait_for_key()) {
-            return Read::lost;
+        switch (session.wait_for_input(timeout_ms)) {
+        case Ready::input:
+            break;
+        case Ready::timeout:
+            step = parser.gap();
+            if (step == Step::press) {
+                press = parser.press();
+                return KeyRead::press;
+            }
+            continue;
+        case Ready::lost:
+            return KeyRead::lost;
+        case Ready::error:
+            return KeyRead::error;
         }
         unsigned char byte = 0;
-        const Read result = read_byte(byte);
-        if (result != Read::byte) {
-            return result;
+        switch (session.read_byte(byte)) {
+        case Read::byte:
+            break;
+        case Read::none:
+            continue;
+        case Read::end:
+            if (first) {
+                return KeyRead::end;
+            }
+            press = parser.press();
+            return KeyRead::press;
+        case Read::error:
+            return KeyRead::error;
         }
-        key.assign(1, static_cast<char>(byte));
-        KeyState state = key_state(key, charset, keys);
-        while (state == KeyState::incomplete && next_byte_of_key(byte, gap_ms)) {
-            key += static_cast<char>(byte);
-            state = key_state(key, charset, keys);
+        if (first) {
+            parser.use_table(keys.for_key_from(byte));
         }
-        if (state != KeyState::report) {
-            return Read::byte;
+        const Step before = step;
+        step = parser.feed(byte);
+        if (step == Step::terminal_goes_on && before != Step::terminal_goes_on) {
+            terminal_since = now_ms();
+        }
+        if (step == Step::press) {
+            press = parser.press();
+            return KeyRead::press;
         }
     }
 }

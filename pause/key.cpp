@@ -1,52 +1,50 @@
 #include "key.hpp"
 
 #include <algorithm>
-#include <array>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
-#include <numeric>
-#include <utility>
 
 #include <langinfo.h>
 
 namespace {
 
 constexpr unsigned char escape = 0x1B;
-constexpr unsigned char csi_introducer = '[';
-constexpr unsigned char ss3_introducer = 'O';
+constexpr unsigned char bell = 0x07; // ends an OSC string, as xterm has it
 constexpr unsigned char intermediate_first = 0x20;
 constexpr unsigned char intermediate_last = 0x2F;
 constexpr unsigned char parameter_first = 0x30; // digits, ';', '<', '?', ...
 constexpr unsigned char parameter_last = 0x3F;
+constexpr unsigned char final_first = 0x40;
+constexpr unsigned char final_last = 0x7E;
+constexpr unsigned char ascii_last = 0x7F;
+constexpr unsigned char utf8_continuation_mask = 0xC0;
+constexpr unsigned char utf8_continuation = 0x80;
 constexpr unsigned char utf8_two_bytes = 0xC2; // lead bytes from here on start longer characters
+constexpr unsigned char utf8_two_bytes_last = 0xDF;
 constexpr unsigned char utf8_three_bytes = 0xE0;
 constexpr unsigned char utf8_four_bytes = 0xF0;
 constexpr unsigned char utf8_beyond = 0xF5; // no character starts here or above
-constexpr unsigned char utf8_continuation_mask = 0xC0;
-constexpr unsigned char utf8_continuation = 0x80;
-constexpr std::string_view::size_type x10_values = 3;    // button, column, row
-constexpr unsigned char utf8_two_bytes_last = 0xDF;      // mode 1005 needs no longer ones
-constexpr unsigned char bell = 0x07;                     // ends an OSC string, as xterm has it
-constexpr std::string_view string_terminator = "\x1b\\"; // ST, 7-bit
-constexpr std::string_view paste_start = "\x1b[200~";
 constexpr std::string_view paste_end = "\x1b[201~";
+constexpr unsigned long paste_start_value = 200;
+constexpr unsigned paste_start_digits = 3;
 // The highest modifier parameter a key sends: 1 and Shift, Alt, Ctrl, Meta.
-constexpr int highest_modifiers = 16;
+constexpr unsigned long highest_modifiers = 16;
 // The kitty keyboard protocol's codes of the modifier keys themselves, left
 // Shift to ISO level 5 shift, and its event type of a release.
-constexpr long first_modifier_key = 57441;
-constexpr long last_modifier_key = 57454;
-constexpr std::string_view release_event = "3";
-constexpr long decimal_base = 10;
-constexpr long beyond_any_code = 10000000; // more digits cannot make a value smaller
+constexpr unsigned long first_modifier_key = 57441;
+constexpr unsigned long last_modifier_key = 57454;
+constexpr unsigned long release_event = 3;
+constexpr unsigned long decimal_base = 10;
+constexpr unsigned long beyond_any_code = 10000000; // more digits cannot make a value smaller
 
-unsigned char byte_at(std::string_view bytes, std::string_view::size_type index)
+bool is_continuation(unsigned char byte)
 {
-    return static_cast<unsigned char>(bytes[index]);
+    return (byte & utf8_continuation_mask) == utf8_continuation;
 }
 
-std::string_view::size_type utf8_length(unsigned char lead)
+std::size_t utf8_length(unsigned char lead)
 {
     if (lead >= utf8_beyond) {
         return 1;
@@ -85,7 +83,6 @@ struct Multibyte {
     std::array<Form, 3> forms;
 };
 
-constexpr ByteRange ascii_bytes{0x00, 0x7F};
 constexpr ByteRange euc{0xA1, 0xFE}; // EUC's bytes of a character
 constexpr ByteRange ss2{0x8E, 0x8E}; // EUC's single shifts to other sets
 constexpr ByteRange ss3{0x8F, 0x8F};
@@ -119,290 +116,117 @@ bool in_range(unsigned char byte, ByteRange range)
     return byte >= range.first && byte <= range.last;
 }
 
-// Whether bytes are the start of form, and not the whole of it.
-bool starts(std::string_view bytes, const Form& form)
+// Whether bytes begin form, as far as they go; whole: all of it.
+bool fits(const unsigned char* bytes, std::size_t size, const Form& form, bool whole)
 {
-    if (bytes.size() >= form.size) {
+    if (size > form.size || (whole && size != form.size) || (!whole && size == form.size)) {
         return false;
     }
-    for (std::string_view::size_type index = 0; index < bytes.size(); ++index) {
-        if (!in_range(byte_at(bytes, index), form.bytes.at(index))) {
+    for (std::size_t index = 0; index < size; ++index) {
+        if (!in_range(bytes[index], form.bytes.at(index))) { // NOLINT: a C array of the caller's
             return false;
         }
     }
     return true;
 }
 
-// A character of the locale's multibyte character set goes on while its
-// bytes start one of the set's forms; a byte that fits none ends it.
-KeyState multibyte_state(std::string_view bytes)
+// The locale's multibyte character set, where it is one of those above.
+const Multibyte* known_multibyte()
 {
     const std::string_view codeset = nl_langinfo(CODESET);
     const auto* const charset =
         std::find_if(multibyte_charsets.begin(), multibyte_charsets.end(),
                      [codeset](const Multibyte& known) { return known.codeset == codeset; });
-    if (charset == multibyte_charsets.end()) {
+    return charset == multibyte_charsets.end() ? nullptr : charset;
+}
+
+enum class Character { goes_on, whole, broken };
+
+// What the bytes of a character in the locale's multibyte set are so far.
+Character multibyte_character(const unsigned char* bytes, std::size_t size)
+{
+    const Multibyte* charset = known_multibyte();
+    if (charset == nullptr) {
 #if FISIKA_LOAD_NO_CONVERTERS
-        return KeyState::press; // a byte a key, rather than a module of the system's
+        return Character::whole; // a byte a key, rather than a module of the system's
 #else
         std::mbstate_t state{};
-        return std::mbrlen(bytes.data(), bytes.size(), &state) == static_cast<std::size_t>(-2)
-                   ? KeyState::incomplete
-                   : KeyState::press;
+        const std::size_t length =
+            std::mbrlen(reinterpret_cast<const char*>(bytes), size, &state); // NOLINT
+        if (length == static_cast<std::size_t>(-2)) {
+            return Character::goes_on;
+        }
+        return length == static_cast<std::size_t>(-1) ? Character::broken : Character::whole;
 #endif
     }
-    if (in_range(byte_at(bytes, 0), ascii_bytes)) {
-        return KeyState::press;
+    const auto goes = [&](bool whole) {
+        return std::any_of(charset->forms.begin(), charset->forms.end(),
+                           [&](const Form& form) { return fits(bytes, size, form, whole); });
+    };
+    if (goes(false)) {
+        return Character::goes_on;
     }
-    const bool goes_on = std::any_of(charset->forms.begin(), charset->forms.end(),
-                                     [bytes](const Form& form) { return starts(bytes, form); });
-    return goes_on ? KeyState::incomplete : KeyState::press;
+    return goes(true) ? Character::whole : Character::broken;
 }
 
-KeyState character_state(std::string_view bytes, Charset charset)
-{
-    switch (charset) {
-    case Charset::single_byte:
-        return KeyState::press;
-    case Charset::utf8: {
-        const bool all_continuation = std::all_of(bytes.begin() + 1, bytes.end(), [](char byte) {
-            return (static_cast<unsigned char>(byte) & utf8_continuation_mask) == utf8_continuation;
-        });
-        return all_continuation && bytes.size() < utf8_length(byte_at(bytes, 0))
-                   ? KeyState::incomplete
-                   : KeyState::press;
-    }
-    case Charset::multibyte:
-        return multibyte_state(bytes);
-    }
-    return KeyState::press;
-}
-
-// Reports a terminal sends once a program has asked for them, and which the
-// program before may have left on: focus in and out ("I", "O"), and the
-// mouse in SGR ("< b ; x ; y" and 'M' or 'm') and in urxvt's encoding
-// ("b ; x ; y M"). body is a whole CSI sequence after "Esc [".
-bool is_report(std::string_view body)
-{
-    if (body == "I" || body == "O") {
-        return true;
-    }
-    const char last = body.back();
-    const std::string_view parameters = body.substr(0, body.size() - 1);
-    if (!parameters.empty() && parameters.front() == '<') {
-        return last == 'M' || last == 'm';
-    }
-    const bool decimal = std::all_of(parameters.begin(), parameters.end(), [](char byte) {
-        return (byte >= '0' && byte <= '9') || byte == ';';
-    });
-    return last == 'M' && decimal && std::count(parameters.begin(), parameters.end(), ';') == 2;
-}
-
-// An X10 mouse report after "Esc [ M": button, column and row, each a byte,
-// or, in mode 1005 (for a column or row above 95), a UTF-8 character of two.
-// A byte that goes on no such character is one value, as X10 has it.
-KeyState x10_state(std::string_view values)
-{
-    std::string_view::size_type next = 0;
-    for (std::string_view::size_type count = 0; count < x10_values; ++count) {
-        if (next >= values.size()) {
-            return KeyState::incomplete;
-        }
-        const unsigned char lead = byte_at(values, next);
-        ++next;
-        if (lead >= utf8_two_bytes && lead <= utf8_two_bytes_last) {
-            if (next >= values.size()) {
-                return KeyState::incomplete;
-            }
-            if ((byte_at(values, next) & utf8_continuation_mask) == utf8_continuation) {
-                ++next;
-            }
-        }
-    }
-    return KeyState::report;
-}
-
-// The parameters of a CSI sequence, split at ';', each maybe with
-// sub-parameters after ':'.
-std::vector<std::string_view> fields_of(std::string_view parameters)
-{
-    std::vector<std::string_view> fields;
-    for (;;) {
-        const auto end = parameters.find(';');
-        fields.push_back(parameters.substr(0, end));
-        if (end == std::string_view::npos) {
-            return fields;
-        }
-        parameters.remove_prefix(end + 1);
-    }
-}
-
-bool is_decimal(std::string_view text)
-{
-    return !text.empty() && std::all_of(text.begin(), text.end(),
-                                        [](char byte) { return byte >= '0' && byte <= '9'; });
-}
-
-long decimal_value(std::string_view text)
-{
-    return std::accumulate(text.begin(), text.end(), 0L, [](long value, char digit) {
-        return std::min(value * decimal_base + (digit - '0'), beyond_any_code);
-    });
-}
-
-// What a terminal answers to a query, which no key sends: device attributes
-// ("? ... c", "> ... c"), status ("... n"), a mode's status ("... $ y"),
-// the keyboard's flags ("? ... u") and the cursor's position ("? row ;
-// column ; page R", and "row ; column R", but for xterm's Ctrl+F3 and the
-// like, "1 ; modifiers R"). Some old terminals' keys have a private marker
-// too ("Esc [ ? 5 i"), so it alone is not enough.
-bool is_reply(std::string_view parameters, std::string_view intermediates, char final_byte)
-{
-    const bool marked =
-        !parameters.empty() &&
-        (parameters.front() == '?' || parameters.front() == '>' || parameters.front() == '=');
-    if (intermediates.empty() && marked &&
-        (final_byte == 'c' || final_byte == 'R' || final_byte == 'n' || final_byte == 'u')) {
-        return true;
-    }
-    if ((final_byte == 'n' && intermediates.empty() && !parameters.empty()) ||
-        (final_byte == 'y' && intermediates == "$")) {
-        return true;
-    }
-    if (final_byte != 'R' || !intermediates.empty()) {
-        return false;
-    }
-    const std::vector<std::string_view> fields = fields_of(parameters);
-    if (fields.size() != 2 || !is_decimal(fields[0]) || !is_decimal(fields[1])) {
-        return false;
-    }
-    const long modifiers = decimal_value(fields[1]);
-    return fields[0] != "1" || modifiers < 2 || modifiers > highest_modifiers;
-}
-
-// The kitty keyboard protocol, with event types: a key's release
-// ("code ; modifiers:3 u", and the same for "~" and the letters), and any
-// event of a modifier key alone.
-bool is_no_press(std::string_view parameters, char final_byte)
-{
-    const std::vector<std::string_view> fields = fields_of(parameters);
-    if (fields.size() >= 2) {
-        const auto event = fields[1].find(':');
-        if (event != std::string_view::npos && fields[1].substr(event + 1) == release_event) {
-            return true;
-        }
-    }
-    const std::string_view code = fields[0].substr(0, fields[0].find(':'));
-    if (final_byte != 'u' || !is_decimal(code)) {
-        return false;
-    }
-    const long value = decimal_value(code);
-    return value >= first_modifier_key && value <= last_modifier_key;
-}
-
-// A whole CSI sequence after "Esc [", with its final byte: a key, or what
-// the terminal sends of its own.
-KeyState csi_state(std::string_view body)
-{
-    if (is_report(body)) {
-        return KeyState::report;
-    }
-    std::string_view::size_type parameters_size = 0;
-    while (parameters_size < body.size() && byte_at(body, parameters_size) >= parameter_first &&
-           byte_at(body, parameters_size) <= parameter_last) {
-        ++parameters_size;
-    }
-    const std::string_view parameters = body.substr(0, parameters_size);
-    const std::string_view intermediates =
-        body.substr(parameters.size(), body.size() - parameters.size() - 1);
-    const char final_byte = body.back();
-    return is_reply(parameters, intermediates, final_byte) || is_no_press(parameters, final_byte)
-               ? KeyState::report
-               : KeyState::press;
-}
-
-// rxvt's shifted keys: digits, then '$' ("Esc [ 2 $" is Shift+Insert).
-bool is_rxvt_shifted(std::string_view body)
-{
-    return std::all_of(body.begin(), body.end() - 1,
-                       [](char byte) { return byte >= '0' && byte <= '9'; });
-}
-
-// sequence is what follows Esc: the introducer ('[' or 'O') and what came
-// after it. Parameter and intermediate bytes go on to a final byte; rxvt's
-// shifted keys end in '$', which is an intermediate byte elsewhere.
-KeyState sequence_state(std::string_view sequence)
-{
-    const bool csi = byte_at(sequence, 0) == csi_introducer;
-    const std::string_view body = sequence.substr(1);
-    if (body.empty()) {
-        return KeyState::incomplete;
-    }
-    if (csi && body.front() == 'M') {
-        return x10_state(body.substr(1));
-    }
-    if (csi && body.front() == '[') { // the Linux console's F1 to F5: "Esc [ [ A"
-        return body.size() < 2 ? KeyState::incomplete : KeyState::press;
-    }
-    const unsigned char last = byte_at(body, body.size() - 1);
-    if (last == '$' && is_rxvt_shifted(body)) {
-        return KeyState::press;
-    }
-    if ((last >= parameter_first && last <= parameter_last) ||
-        (last >= intermediate_first && last <= intermediate_last)) {
-        return KeyState::incomplete;
-    }
-    // The final byte, or one that no sequence has, which ends it too.
-    return csi ? csi_state(body) : KeyState::press;
-}
-
-// OSC, DCS, APC, PM and SOS: strings a terminal sends in reply, up to ST or
-// BEL; Alt and ']', 'P', '_', '^' or 'X' alone start one too.
 bool is_string_introducer(unsigned char byte)
 {
     return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X';
 }
 
-bool ends_with(std::string_view bytes, std::string_view end)
+bool is_parameter(unsigned char byte)
 {
-    return bytes.size() >= end.size() && bytes.substr(bytes.size() - end.size()) == end;
+    return byte >= parameter_first && byte <= parameter_last;
 }
 
-// bytes: Esc, the introducer and the string so far.
-KeyState string_state(std::string_view bytes)
+bool is_intermediate(unsigned char byte)
 {
-    constexpr std::string_view::size_type introduced = 2;
-    const std::string_view body = bytes.substr(introduced);
-    if ((!body.empty() && byte_at(body, body.size() - 1) == bell) ||
-        ends_with(body, string_terminator)) {
-        return KeyState::report;
-    }
-    return KeyState::incomplete;
+    return byte >= intermediate_first && byte <= intermediate_last;
 }
 
-bool is_sequence_introducer(unsigned char byte)
+bool is_final(unsigned char byte)
 {
-    return byte == csi_introducer || byte == ss3_introducer;
+    return byte >= final_first && byte <= final_last;
+}
+
+bool is_done(Step step)
+{
+    return step == Step::press || step == Step::report;
+}
+
+unsigned long with_digit(unsigned long value, unsigned char digit)
+{
+    return std::min(value * decimal_base + (digit - '0'), beyond_any_code);
 }
 
 } // namespace
 
-KeyTable::KeyTable(std::vector<std::string> keys) : keys_(std::move(keys))
+void KeyTable::add(std::string_view key)
 {
-    std::sort(keys_.begin(), keys_.end());
-    keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+    if (!key.empty() && key.size() <= longest_key && size_ < capacity) {
+        keys_.at(size_) = key;
+        ++size_;
+    }
+}
+
+void KeyTable::sort()
+{
+    auto* const end = keys_.begin() + size_; // NOLINT: within the array
+    std::sort(keys_.begin(), end);
+    size_ = static_cast<std::size_t>(std::unique(keys_.begin(), end) - keys_.begin());
 }
 
 // The keys that start with bytes sort from bytes on, the first right there.
 KeyTable::Match KeyTable::match(std::string_view bytes) const
 {
-    auto found = std::lower_bound(keys_.begin(), keys_.end(), bytes);
-    const bool whole = found != keys_.end() && *found == bytes;
+    const auto* const end = keys_.begin() + size_; // NOLINT: within the array
+    const auto* found = std::lower_bound(keys_.begin(), end, bytes);
+    const bool whole = found != end && *found == bytes;
     if (whole) {
         ++found;
     }
-    const bool prefix = found != keys_.end() && found->size() > bytes.size() &&
-                        std::string_view(*found).substr(0, bytes.size()) == bytes;
+    const bool prefix =
+        found != end && found->size() > bytes.size() && found->substr(0, bytes.size()) == bytes;
     if (whole) {
         return prefix ? Match::whole_and_prefix : Match::whole;
     }
@@ -420,58 +244,527 @@ Charset charset_of_locale()
     return codeset == "UTF-8" ? Charset::utf8 : Charset::multibyte;
 }
 
-KeyState key_state(std::string_view bytes, Charset charset)
+KeyParser::KeyParser(Charset charset, SignalCharacters signals)
+    : charset_(charset), signals_(signals)
 {
-    if (bytes.empty()) {
-        return KeyState::incomplete;
-    }
-    if (byte_at(bytes, 0) != escape) {
-        return character_state(bytes, charset);
-    }
-    // A bracketed paste, whole: it is one key press, whatever it holds.
-    if (bytes.substr(0, paste_start.size()) == paste_start) {
-        return bytes.size() >= paste_start.size() + paste_end.size() && ends_with(bytes, paste_end)
-                   ? KeyState::press
-                   : KeyState::incomplete;
-    }
-    const std::string_view after_escape = bytes.substr(1);
-    if (after_escape.empty()) {
-        return KeyState::incomplete;
-    }
-    if (is_string_introducer(byte_at(after_escape, 0))) {
-        return string_state(bytes);
-    }
-    if (is_sequence_introducer(byte_at(after_escape, 0))) {
-        return sequence_state(after_escape);
-    }
-    if (byte_at(after_escape, 0) != escape) {
-        return character_state(after_escape, charset); // Alt and a character
-    }
-    // Alt+Esc, or Alt and a sequence: Alt+Up is "Esc Esc [ A". Whatever the
-    // sequence, with Alt it is a key.
-    const std::string_view after_alt = after_escape.substr(1);
-    if (after_alt.empty()) {
-        return KeyState::incomplete;
-    }
-    if (!is_sequence_introducer(byte_at(after_alt, 0))) {
-        return KeyState::press;
-    }
-    return sequence_state(after_alt) == KeyState::incomplete ? KeyState::incomplete
-                                                             : KeyState::press;
 }
 
-// TERM's keys first: what its entry names is a key, and the start of one
-// goes on, whatever the grammar would make of it.
-KeyState key_state(std::string_view bytes, Charset charset, const KeyTable& table)
+Step KeyParser::feed(unsigned char byte)
 {
-    switch (table.match(bytes)) {
+    if (state_ == State::ground) {
+        key_size_ = 0;
+        press_ = Press::key;
+        grammar_done_ = false;
+        table_open_ = table_ != nullptr && !table_->empty();
+    }
+    if (key_size_ < key_.size()) {
+        key_.at(key_size_) = static_cast<char>(byte);
+        ++key_size_;
+    } else {
+        table_open_ = false; // longer than any key of a table
+    }
+    const Step step = grammar_done_ ? grammar_step_ : grammar(byte);
+    if (!table_open_) {
+        return step;
+    }
+    switch (table_->match(bytes())) {
     case KeyTable::Match::whole:
-        return KeyState::press;
+        state_ = State::ground;
+        press_ = Press::key;
+        return Step::press;
     case KeyTable::Match::prefix:
     case KeyTable::Match::whole_and_prefix:
-        return KeyState::incomplete;
+        if (is_done(step)) {
+            grammar_done_ = true;
+            grammar_step_ = step;
+            state_ = State::table_key;
+            return Step::key_goes_on;
+        }
+        return step;
     case KeyTable::Match::none:
+        table_open_ = false;
         break;
     }
-    return key_state(bytes, charset);
+    if (grammar_done_) {
+        // The grammar's key ended before; the table's went on, and this
+        // byte ends it.
+        grammar_done_ = false;
+        state_ = State::ground;
+        return ended_by(byte);
+    }
+    return step;
+}
+
+Step KeyParser::grammar(unsigned char byte)
+{
+    switch (state_) {
+    case State::ground:
+        return start(byte);
+    case State::character:
+    case State::rest_of_character:
+        return character_byte(byte);
+    case State::escape:
+        return escape_byte(byte);
+    case State::escape_escape:
+        return escape_escape_byte(byte);
+    case State::csi_entry:
+    case State::csi_parameters:
+        return csi_byte(byte);
+    case State::linux_function:
+        return is_final(byte) ? done(Step::press) : ended_by(byte);
+    case State::ss3:
+        return ss3_byte(byte);
+    case State::x10:
+    case State::x10_maybe_utf8:
+    case State::x10_utf8_row:
+        return x10_byte(byte);
+    case State::string_start:
+    case State::string_body:
+    case State::string_escape:
+        return string_byte(byte);
+    case State::paste:
+        return paste_byte(byte);
+    case State::dropping:
+        return dropping_byte(byte);
+    case State::table_key:
+        break;
+    }
+    return done(Step::press);
+}
+
+Step KeyParser::start(unsigned char byte)
+{
+    if (byte == escape) {
+        state_ = State::escape;
+        return Step::key_goes_on;
+    }
+    if (is_signal(byte)) {
+        return signal_key(byte);
+    }
+    return begin_character(byte, false);
+}
+
+bool KeyParser::is_signal(unsigned char byte) const
+{
+    return static_cast<int>(byte) == signals_.interrupt || static_cast<int>(byte) == signals_.quit;
+}
+
+Step KeyParser::signal_key(unsigned char byte)
+{
+    press_ = static_cast<int>(byte) == signals_.interrupt ? Press::interrupt : Press::quit;
+    state_ = State::ground;
+    return Step::press;
+}
+
+Step KeyParser::done(Step step)
+{
+    state_ = State::ground;
+    return step;
+}
+
+// A character's first byte: alone, or the first of several.
+Step KeyParser::begin_character(unsigned char byte, bool after_escape)
+{
+    after_escape_ = after_escape;
+    character_.at(0) = byte;
+    character_size_ = 1;
+    switch (charset_) {
+    case Charset::single_byte:
+        return done(Step::press);
+    case Charset::utf8:
+        character_left_ = utf8_length(byte) - 1;
+        break;
+    case Charset::multibyte:
+        character_left_ = byte > ascii_last && multibyte_character(character_.data(), 1) ==
+                                                   Character::goes_on
+                              ? 1
+                              : 0;
+        break;
+    }
+    if (character_left_ == 0) {
+        return done(Step::press);
+    }
+    if (state_ != State::rest_of_character) {
+        state_ = State::character;
+    }
+    return Step::key_goes_on;
+}
+
+bool KeyParser::starts_character(unsigned char byte) const
+{
+    switch (charset_) {
+    case Charset::single_byte:
+        return false;
+    case Charset::utf8:
+        return utf8_length(byte) > 1;
+    case Charset::multibyte:
+        return byte > ascii_last && multibyte_character(&byte, 1) == Character::goes_on;
+    }
+    return false;
+}
+
+// The byte is no part of the key that it was read for, and ends it. Where
+// it begins a character, the rest of that goes with the key.
+Step KeyParser::ended_by(unsigned char byte)
+{
+    if (state_ != State::rest_of_character && starts_character(byte)) {
+        state_ = State::rest_of_character;
+        begin_character(byte, false);
+        return Step::key_goes_on;
+    }
+    return done(Step::press);
+}
+
+Step KeyParser::character_byte(unsigned char byte)
+{
+    if (charset_ == Charset::utf8) {
+        if (!is_continuation(byte)) {
+            return ended_by(byte);
+        }
+        --character_left_;
+        return character_left_ == 0 ? done(Step::press) : Step::key_goes_on;
+    }
+    if (character_size_ == character_.size()) {
+        return done(Step::press);
+    }
+    character_.at(character_size_) = byte;
+    ++character_size_;
+    switch (multibyte_character(character_.data(), character_size_)) {
+    case Character::goes_on:
+        return Step::key_goes_on;
+    case Character::whole:
+        return done(Step::press);
+    case Character::broken:
+        break;
+    }
+    return ended_by(byte);
+}
+
+Step KeyParser::escape_byte(unsigned char byte)
+{
+    after_alt_ = false;
+    if (byte == '[') {
+        state_ = State::csi_entry;
+        marker_ = 0;
+        fields_ = 0;
+        decimal_ = true;
+        value_ = {};
+        digits_ = {};
+        field_colon_ = false;
+        code_decimal_ = true;
+        release_ = false;
+        event_digits_ = 0;
+        event_ = 0;
+        intermediates_ = 0;
+        intermediate_ = 0;
+        return Step::key_goes_on;
+    }
+    if (byte == 'O') {
+        state_ = State::ss3;
+        return Step::key_goes_on;
+    }
+    if (is_string_introducer(byte)) {
+        state_ = State::string_start;
+        return Step::key_goes_on;
+    }
+    if (byte == escape) {
+        state_ = State::escape_escape;
+        return Step::key_goes_on;
+    }
+    return begin_character(byte, true); // Alt and a character
+}
+
+// Alt+Esc, or Alt and a sequence: Alt+Up is "Esc Esc [ A". Whatever the
+// sequence, with Alt it is a key.
+Step KeyParser::escape_escape_byte(unsigned char byte)
+{
+    if (byte == '[' || byte == 'O') {
+        escape_byte(byte);
+        after_alt_ = true;
+        return Step::key_goes_on;
+    }
+    return ended_by(byte);
+}
+
+Step KeyParser::csi_byte(unsigned char byte)
+{
+    const bool entry = state_ == State::csi_entry;
+    if (entry && byte == 'M' && !after_alt_) {
+        state_ = State::x10;
+        x10_read_ = 0;
+        return Step::terminal_goes_on;
+    }
+    if (entry && byte == '[') { // the Linux console's F1 to F5: "Esc [ [ A"
+        state_ = State::linux_function;
+        return Step::key_goes_on;
+    }
+    if (!entry && is_signal(byte)) {
+        return signal_key(byte);
+    }
+    if (is_parameter(byte)) {
+        state_ = State::csi_parameters;
+        if (intermediates_ != 0) {
+            decimal_ = false;
+        }
+        if (entry && byte >= '<') {
+            marker_ = byte;
+            decimal_ = false;
+            return Step::terminal_goes_on;
+        }
+        if (fields_ == 0) {
+            fields_ = 1;
+        }
+        const std::size_t field = fields_ - 1;
+        if (byte == ';') {
+            ++fields_;
+            field_colon_ = false;
+        } else if (byte == ':') {
+            decimal_ = false;
+            if (field == 1 && field_colon_) {
+                event_digits_ = 0; // a second ':' makes no event type
+                release_ = false;
+            }
+            field_colon_ = true;
+        } else if (byte <= '9') {
+            if (field < value_.size() && !field_colon_) {
+                value_.at(field) = with_digit(value_.at(field), byte);
+                ++digits_.at(field);
+            } else if (field == 1 && field_colon_) {
+                event_ = with_digit(event_, byte);
+                ++event_digits_;
+                release_ = event_digits_ == 1 && event_ == release_event;
+            }
+        } else {
+            decimal_ = false;
+            if (field == 0 && !field_colon_) {
+                code_decimal_ = false;
+            }
+        }
+        return Step::terminal_goes_on;
+    }
+    if (is_intermediate(byte)) {
+        // rxvt's shifted keys: digits, then '$' ("Esc [ 2 $" is Shift+Insert).
+        if (byte == '$' && marker_ == 0 && decimal_ && fields_ <= 1 && intermediates_ == 0) {
+            return done(Step::press);
+        }
+        state_ = State::csi_parameters;
+        if (intermediates_ == 0) {
+            intermediate_ = byte;
+        }
+        ++intermediates_;
+        return Step::terminal_goes_on;
+    }
+    if (is_final(byte)) {
+        return final_byte(byte);
+    }
+    return ended_by(byte);
+}
+
+Step KeyParser::final_byte(unsigned char byte)
+{
+    if (after_alt_) {
+        return done(Step::press);
+    }
+    if (byte == '~' && marker_ == 0 && decimal_ && fields_ == 1 && intermediates_ == 0 &&
+        digits_[0] == paste_start_digits && value_[0] == paste_start_value) {
+        state_ = State::paste;
+        paste_matched_ = 0;
+        return Step::paste_goes_on;
+    }
+    return done(report_or_reply(byte) ? Step::report : Step::press);
+}
+
+// Reports a terminal sends once a program has asked for them, and which the
+// program before may have left on: focus in and out ("I", "O"), the mouse
+// in SGR ("< b ; x ; y" and 'M' or 'm') and in urxvt's encoding ("b ; x ;
+// y M"). Replies to queries, which no key sends: device attributes ("? ...
+// c", "> ... c"), status ("... n"), a mode's status ("... $ y"), the
+// keyboard's flags ("? ... u"), the window's size and place ("... t") and
+// the cursor's position ("? row ; column ; page R", and "row ; column R",
+// but for xterm's Ctrl+F3 and the like, "1 ; modifiers R"). Some old
+// terminals' keys have a private marker too ("Esc [ ? 5 i"), so it alone is
+// not enough. And the kitty keyboard protocol's events that are no press:
+// a key's release ("code ; modifiers:3 u", and the same for "~" and the
+// letters), and any event of a modifier key alone.
+bool KeyParser::report_or_reply(unsigned char final) const
+{
+    const bool parameters = fields_ != 0 || marker_ != 0;
+    const bool plain = intermediates_ == 0;
+    if (!parameters && plain && (final == 'I' || final == 'O')) {
+        return true;
+    }
+    if (marker_ == '<') {
+        return final == 'M' || final == 'm';
+    }
+    if (marker_ == 0 && decimal_ && plain && fields_ == 3 && final == 'M') {
+        return true;
+    }
+    if (marker_ != 0 && plain &&
+        (final == 'c' || final == 'R' || final == 'n' || final == 'u')) {
+        return true;
+    }
+    if (plain && parameters && (final == 'n' || final == 't')) {
+        return true;
+    }
+    if (final == 'y' && intermediates_ == 1 && intermediate_ == '$') {
+        return true;
+    }
+    if (final == 'R' && plain && marker_ == 0 && decimal_ && fields_ == 2 && digits_[0] != 0 &&
+        digits_[1] != 0) {
+        const bool one = digits_[0] == 1 && value_[0] == 1;
+        return !one || value_[1] < 2 || value_[1] > highest_modifiers;
+    }
+    if (release_ && fields_ >= 2) {
+        return true;
+    }
+    return final == 'u' && marker_ == 0 && code_decimal_ && digits_[0] != 0 &&
+           value_[0] >= first_modifier_key && value_[0] <= last_modifier_key;
+}
+
+Step KeyParser::ss3_byte(unsigned char byte)
+{
+    if (is_parameter(byte) || is_intermediate(byte)) {
+        return Step::key_goes_on;
+    }
+    return is_final(byte) ? done(Step::press) : ended_by(byte);
+}
+
+// An X10 mouse report after "Esc [ M": button, column and row, each a byte;
+// in mode 1005 a column or row above 95 is a UTF-8 character of two. Where
+// a column's two bytes make a character, a fourth byte that comes at once
+// is the row; none coming, the three were plain X10's.
+Step KeyParser::x10_byte(unsigned char byte)
+{
+    if (is_signal(byte)) {
+        return signal_key(byte);
+    }
+    if (state_ == State::x10_utf8_row) {
+        return done(Step::report);
+    }
+    if (state_ == State::x10_maybe_utf8) {
+        if (byte >= utf8_two_bytes && byte <= utf8_two_bytes_last) {
+            state_ = State::x10_utf8_row;
+            return Step::key_goes_on;
+        }
+        return done(Step::report);
+    }
+    x10_.at(x10_read_) = byte;
+    ++x10_read_;
+    if (x10_read_ < x10_.size()) {
+        return Step::terminal_goes_on;
+    }
+    if (x10_[1] >= utf8_two_bytes && x10_[1] <= utf8_two_bytes_last && is_continuation(x10_[2])) {
+        state_ = State::x10_maybe_utf8;
+        return Step::key_goes_on;
+    }
+    if (x10_[2] >= utf8_two_bytes && x10_[2] <= utf8_two_bytes_last) {
+        state_ = State::x10_utf8_row;
+        return Step::key_goes_on;
+    }
+    return done(Step::report);
+}
+
+// OSC, DCS, APC, PM and SOS: strings a terminal sends in reply, up to ST or
+// BEL.
+Step KeyParser::string_byte(unsigned char byte)
+{
+    if (is_signal(byte)) {
+        return signal_key(byte);
+    }
+    if (byte == bell) {
+        return done(Step::report);
+    }
+    if (state_ == State::string_escape && byte == '\\') {
+        return done(Step::report);
+    }
+    state_ = byte == escape ? State::string_escape : State::string_body;
+    return Step::terminal_goes_on;
+}
+
+// Whatever it holds, up to its end marker, which cannot overlap itself but
+// at its Esc.
+Step KeyParser::paste_byte(unsigned char byte)
+{
+    if (byte == static_cast<unsigned char>(paste_end[paste_matched_])) {
+        ++paste_matched_;
+        if (paste_matched_ == paste_end.size()) {
+            return done(Step::press);
+        }
+    } else {
+        paste_matched_ = byte == escape ? 1 : 0;
+    }
+    return Step::paste_goes_on;
+}
+
+void KeyParser::expire()
+{
+    switch (state_) {
+    case State::csi_parameters:
+    case State::x10:
+        dropped_ = State::csi_parameters;
+        break;
+    case State::string_body:
+    case State::string_start:
+    case State::string_escape:
+        string_escape_ = state_ == State::string_escape;
+        dropped_ = State::string_body;
+        break;
+    default:
+        return;
+    }
+    state_ = State::dropping;
+}
+
+Step KeyParser::dropping_byte(unsigned char byte)
+{
+    if (is_signal(byte)) {
+        return signal_key(byte);
+    }
+    if (dropped_ == State::csi_parameters) {
+        return is_final(byte) ? done(Step::report) : Step::key_goes_on;
+    }
+    if (byte == bell || (string_escape_ && byte == '\\')) {
+        return done(Step::report);
+    }
+    string_escape_ = byte == escape;
+    return Step::key_goes_on;
+}
+
+Step KeyParser::gap()
+{
+    if (table_open_ || grammar_done_) {
+        grammar_done_ = false;
+        table_open_ = false;
+        return done(Step::press);
+    }
+    switch (state_) {
+    case State::paste:
+        return Step::paste_goes_on;
+    case State::csi_parameters:
+    case State::x10:
+    case State::x10_maybe_utf8:
+    case State::x10_utf8_row:
+    case State::string_body:
+    case State::string_escape:
+    case State::dropping:
+        return done(Step::report);
+    default:
+        return done(Step::press);
+    }
+}
+
+KeyState key_state(std::string_view bytes, Charset charset, const KeyTable* table)
+{
+    KeyParser parser(charset);
+    parser.use_table(table);
+    for (const char byte : bytes) {
+        const Step step = parser.feed(static_cast<unsigned char>(byte));
+        if (step == Step::press) {
+            return KeyState::press;
+        }
+        if (step == Step::report) {
+            return KeyState::report;
+        }
+    }
+    return KeyState::incomplete;
 }

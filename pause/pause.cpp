@@ -8,24 +8,21 @@
 // it has ended, nobody is left to wait for, and it ends. Without a terminal
 // at most one byte is read.
 //
-// The terminal's settings are in terminal.cpp, the signal handlers in
-// signals.cpp, what they share in state.hpp, the reading of a key in
-// input.cpp and which bytes make one in key.cpp.
+// The terminal is terminal.cpp's, the signal handlers are signals.cpp's and
+// what they share is shared.hpp's; input.cpp reads a key with the timing of
+// who sends it, and key.cpp says which bytes make one.
 
 #include <cerrno>
 #include <clocale>
 #include <csignal>
-#include <cstring>
-#include <string>
 #include <string_view>
-#include <vector>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include "input.hpp"
 #include "prompt.hpp"
 #include "signals.hpp"
-#include "state.hpp"
 #include "terminal.hpp"
 #include "translation.hpp"
 
@@ -45,56 +42,78 @@ struct Outcome {
     bool lost = false;
 };
 
-Outcome wait_for_key_on_terminal()
+Outcome wait_for_key_on_terminal(std::string_view prompt, const sigset_t& mask_found)
 {
-    catch_signals();
-    if (!wait_for_foreground()) {
-        return {{tr_later("cannot set the terminal"), errno}};
-    }
-    if (!read_settings()) {
+    const int wake = catch_signals();
+    // PAUSE always learns of a continue, whatever the caller blocked.
+    sigset_t mask = mask_found;
+    sigdelset(&mask, SIGCONT);
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+
+    TerminalSession session(prompt, wake, mask);
+    switch (session.take()) {
+    case TerminalSession::Failed::nothing:
+        break;
+    case TerminalSession::Failed::reading:
         return {{tr_later("cannot read the terminal settings"), errno}};
-    }
-    if (!start_wait()) {
+    case TerminalSession::Failed::setting: {
         const Failure failure{tr_later("cannot set the terminal"), errno};
-        end_wait();
+        session.end(false);
         return {failure};
+    }
     }
 
     // The prompt comes only once a key would not be echoed.
-    show_prompt();
-
-    std::string key;
-    const Read result = read_key_press(key);
-    const Failure failure{result == Read::error ? tr_later("read error") : nullptr, errno};
-    end_wait();
-    if (result == Read::lost) {
+    show_prompt(prompt);
+    Press press = Press::key;
+    const KeyRead result = read_key_press(session, press);
+    const Failure failure{result == KeyRead::error ? tr_later("read error") : nullptr, errno};
+    if (result == KeyRead::lost) {
         // The shell has the terminal back, and may have written after the
         // prompt already.
         leave_line();
     }
-    return {failure, result == Read::byte ? signal_of_key(key) : 0, result == Read::lost};
+    session.end(true);
+    Outcome outcome{failure, 0, result == KeyRead::lost};
+    if (result == KeyRead::press && press != Press::key) {
+        outcome.signal = press == Press::interrupt ? SIGINT : SIGQUIT;
+    }
+    return outcome;
 }
 
 // Without a terminal, one byte is a key; end of input, or no input at all,
 // ends the wait at once.
-Failure wait_for_byte()
+Failure wait_for_byte(std::string_view prompt)
 {
     catch_signals();
-    show_prompt();
+    show_prompt(prompt);
     unsigned char byte = 0;
-    if (read_byte(byte) == Read::error && errno != EBADF) {
-        return {tr_later("read error"), errno};
+    for (;;) {
+        if (read(STDIN_FILENO, &byte, 1) >= 0) {
+            return {};
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // Opened non-blocking by whoever else has it: its flags stay.
+            pollfd input{STDIN_FILENO, POLLIN, 0};
+            if (poll(&input, 1, -1) < 0 && errno != EINTR) {
+                return {tr_later("read error"), errno};
+            }
+        } else if (errno == EBADF) {
+            return {};
+        } else if (errno != EINTR) {
+            return {tr_later("read error"), errno};
+        }
     }
-    return {};
 }
 
 enum class Request { pause, help, version };
 
 // The arguments PAUSE knows, the first of them deciding; any other is
 // ignored, as the Windows console's pause ignores them.
-Request request_of(const std::vector<std::string_view>& arguments)
+Request request_of(int argc, char* argv[])
 {
-    for (const std::string_view argument : arguments) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i]; // NOLINT: main's own arguments
         if (argument == "--help" || argument == "/?") {
             return Request::help;
         }
@@ -108,11 +127,50 @@ Request request_of(const std::vector<std::string_view>& arguments)
 // The name PAUSE was called by, without its folder, for its usage line:
 // PAUSE, pause, or whatever a link names it. Where the caller gave an empty
 // name, or none at all, it is PAUSE.
-std::string_view called_name(std::string_view path)
+std::string_view called_name(int argc, char* argv[])
 {
+    const std::string_view path = argc > 0 && argv[0] != nullptr ? argv[0] : "";
     const size_t slash = path.rfind('/');
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     return name.empty() ? "PAUSE" : name;
+}
+
+void report(const char* what, int error)
+{
+    write_all(STDERR_FILENO, "PAUSE: ");
+    write_all(STDERR_FILENO, tr(what));
+    write_all(STDERR_FILENO, ": ");
+    write_all(STDERR_FILENO, error_text(error));
+    write_all(STDERR_FILENO, "\n");
+}
+
+// The answer is the point: one that cannot be written is a failure.
+int answer(Request request, std::string_view name)
+{
+    bool written = false;
+    if (request == Request::version) {
+        written = write_all(STDOUT_FILENO, "PAUSE (" FISIKA_PACKAGE ") " FISIKA_VERSION "\n");
+    } else {
+        // TRANSLATORS: %s is the name PAUSE was called by (PAUSE or
+        // pause); the options keep their names.
+        const std::string_view usage = tr("Usage: %s [--help | /? | --version]\n"
+                                          "Wait for one key press, as the pause command of the Windows\n"
+                                          "console does. Other arguments are ignored.\n"
+                                          "\n"
+                                          "  --help, /?  show this help and exit\n"
+                                          "  --version   show the version and exit\n");
+        const size_t name_at = usage.find("%s");
+        written = name_at == std::string_view::npos
+                      ? write_all(STDOUT_FILENO, usage)
+                      : write_all(STDOUT_FILENO, usage.substr(0, name_at)) &&
+                            write_all(STDOUT_FILENO, name) &&
+                            write_all(STDOUT_FILENO, usage.substr(name_at + 2));
+    }
+    if (!written) {
+        report(tr_later("write error"), errno);
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -128,49 +186,19 @@ int main(int argc, char* argv[])
     sigset_t mask_found;
     sigprocmask(SIG_SETMASK, nullptr, &mask_found);
 
-    // A caller may give no argv[0] at all.
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): main's own arguments
-    std::vector<std::string_view> arguments(argv, argv + argc);
-    std::string_view path;
-    if (!arguments.empty()) {
-        path = arguments.front();
-        arguments.erase(arguments.begin());
-    }
-    const Request request = request_of(arguments);
+    const Request request = request_of(argc, argv);
     if (request != Request::pause) {
-        std::string answer = "PAUSE (" FISIKA_PACKAGE ") " FISIKA_VERSION "\n";
-        if (request == Request::help) {
-            // TRANSLATORS: %s is the name PAUSE was called by (PAUSE or
-            // pause); the options keep their names.
-            answer = tr("Usage: %s [--help | /? | --version]\n"
-                        "Wait for one key press, as the pause command of the Windows\n"
-                        "console does. Other arguments are ignored.\n"
-                        "\n"
-                        "  --help, /?  show this help and exit\n"
-                        "  --version   show the version and exit\n");
-            const size_t name_at = answer.find("%s");
-            if (name_at != std::string::npos) {
-                answer.replace(name_at, 2, called_name(path));
-            }
-        }
-        // The answer is the point: one that cannot be written is a failure.
-        if (!write_all(STDOUT_FILENO, answer)) {
-            const int error = errno;
-            write_all(STDERR_FILENO,
-                      std::string("PAUSE: ") + tr("write error") + ": " + error_text(error) + "\n");
-            return 1;
-        }
-        return 0;
+        return answer(request, called_name(argc, argv));
     }
 
     // TRANSLATORS: the trailing space keeps the cursor off the dots.
-    state.prompt = tr("Press any key to continue . . . ");
+    const std::string_view prompt = tr("Press any key to continue . . . ");
 
     Outcome outcome;
     if (isatty(STDIN_FILENO) != 0) {
-        outcome = wait_for_key_on_terminal();
+        outcome = wait_for_key_on_terminal(prompt, mask_found);
     } else {
-        outcome.failure = wait_for_byte();
+        outcome.failure = wait_for_byte(prompt);
     }
     end_line();
     if (outcome.signal != 0) {
@@ -181,8 +209,7 @@ int main(int argc, char* argv[])
     }
     const Failure failure = outcome.failure;
     if (failure.what != nullptr) {
-        write_all(STDERR_FILENO, std::string("PAUSE: ") + tr(failure.what) + ": " +
-                                     error_text(failure.error) + "\n");
+        report(failure.what, failure.error);
     }
     // A signal that came after the key ends PAUSE now.
     sigprocmask(SIG_SETMASK, &mask_found, nullptr);

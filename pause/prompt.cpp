@@ -3,9 +3,23 @@
 #include <cerrno>
 #include <csignal>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include "state.hpp"
+#include "shared.hpp"
+
+namespace {
+
+// Where the prompt is seen: standard output is the terminal PAUSE reads.
+bool output_is_the_terminal()
+{
+    struct stat input {};
+    struct stat output {};
+    return fstat(STDIN_FILENO, &input) == 0 && fstat(STDOUT_FILENO, &output) == 0 &&
+           S_ISCHR(input.st_mode) && S_ISCHR(output.st_mode) && input.st_rdev == output.st_rdev;
+}
+
+} // namespace
 
 bool write_all(int fd, std::string_view text)
 {
@@ -25,26 +39,33 @@ bool write_all(int fd, std::string_view text)
 // The prompt and the mark that its line is open go together: a signal that
 // comes as the prompt is written, or once it is seen, is handled after both
 // and so ends the line.
-void show_prompt()
+void show_prompt(std::string_view prompt)
 {
     sigset_t all;
     sigset_t before;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &before);
-    state.line_open = 1;
-    write_all(STDOUT_FILENO, state.prompt);
+    shared.line_open = 1;
+    write_all(STDOUT_FILENO, prompt);
     sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void show_prompt_again(std::string_view prompt)
+{
+    if (shared.line_open != 0 && output_is_the_terminal()) {
+        write_all(STDOUT_FILENO, prompt);
+    }
 }
 
 void end_line()
 {
-    if (state.line_open != 0) {
-        state.line_open = 0;
+    if (shared.line_open != 0) {
+        shared.line_open = 0;
         write_all(STDOUT_FILENO, "\n");
     }
 }
 
 void leave_line()
 {
-    state.line_open = 0;
+    shared.line_open = 0;
 }

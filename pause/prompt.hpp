@@ -1,5 +1,5 @@
-// Writing the prompt and ending its line; async-signal-safe, for the signal
-// handlers too.
+// Writing the prompt and ending its line; end_line() and write_all() are
+// async-signal-safe, for the signal handlers too.
 
 #pragma once
 
@@ -10,7 +10,12 @@
 bool write_all(int fd, std::string_view text);
 
 // Writes the prompt and marks its line open, as one step for the handlers.
-void show_prompt();
+void show_prompt(std::string_view prompt);
+
+// The prompt again, after the shell has had the terminal and written on it:
+// where its line is open, and where standard output is the terminal that
+// PAUSE reads (a file holds the prompt once).
+void show_prompt_again(std::string_view prompt);
 
 // Ends the prompt's line, if it is open.
 void end_line();

@@ -1,26 +1,34 @@
 #include "signals.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <ctime>
 #include <initializer_list>
-#include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "prompt.hpp"
-#include "state.hpp"
+#include "shared.hpp"
 #include "terminal.hpp"
 
 namespace {
 
-// Puts the terminal back, ends the prompt's line, then lets the signal do
-// what it would have done, so that the caller sees how the wait ended.
+// The wait wakes to look at what came.
+void wake_the_wait()
+{
+    if (shared.wake >= 0) {
+        const char byte = 0;
+        [[maybe_unused]] const ssize_t ignored = write(shared.wake, &byte, 1);
+    }
+}
+
+// Ends the prompt's line while the echo is still off, puts the terminal
+// back, then lets the signal do what it would have done, so that the
+// caller sees how the wait ended.
 extern "C" void on_signal(int sig)
 {
-    give_back_terminal();
     end_line();
+    give_back_terminal();
     // The handler was reset to the default on entry; unblocked, the signal
     // ends PAUSE here.
     sigset_t only;
@@ -30,81 +38,65 @@ extern "C" void on_signal(int sig)
     raise(sig);
 }
 
-// Async-signal-safe, for the signal handlers.
 void set_handler(int sig, void (*handler)(int), int flags)
 {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
-    action.sa_mask = state.handled_signals;
+    action.sa_mask = shared.handled;
     sigaction(sig, &action, nullptr);
-}
-
-// What the caller ignores (nohup, a shell without job control), PAUSE
-// ignores too.
-bool ignored(int sig)
-{
-    struct sigaction old_action {};
-    return sigaction(sig, nullptr, &old_action) == 0 && old_action.sa_handler == SIG_IGN;
 }
 
 // The wait goes on after a stop, whoever stopped it (Ctrl-Z, or SIGSTOP from
 // outside): it takes the terminal again once it holds the foreground (see
 // terminal.hpp). A continue without a stop, as supervisors send it, changes
 // nothing there.
-void note_continue()
-{
-    state.continues = state.continues + 1;
-    state.stopped = 1;
-    state.awaiting_continue = 0;
-}
-
 extern "C" void on_continue(int /*sig*/)
 {
-    note_continue();
+    const int saved_errno = errno;
+    shared.continues = shared.continues + 1;
+    shared.awaiting_continue = 0;
+    wake_the_wait();
+    errno = saved_errno;
+}
+
+bool continue_pending()
+{
+    sigset_t pending;
+    return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
 }
 
 // Ctrl-Z: the shell gets the terminal back as it was.
 extern "C" void on_stop(int sig)
 {
     const int saved_errno = errno;
-    state.stopped = 1;
     give_back_terminal();
-
     // The shell may continue its job as soon as the program it waits for has
     // stopped, before PAUSE has got here: a continue that waits, blocked,
     // has come already, and PAUSE does not stop after it.
-    sigset_t pending;
-    if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1) {
-        errno = saved_errno;
-        return;
-    }
-    set_handler(sig, SIG_DFL, 0);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, sig);
-    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    // Stopped here until continued; or at once back, when the system drops
-    // the stop.
-    raise(sig);
-    // cppcheck-suppress unreachableCode ; raise() returns once the process goes on
-    sigprocmask(SIG_BLOCK, &stop, nullptr);
-    set_handler(sig, on_stop, static_cast<int>(SA_RESTART));
-
-    // A continue waits, blocked, until this handler returns; without one the
-    // stop was dropped.
-    if (state.waiting != 0 && sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 0) {
-        if (getpid() == 1) {
-            // The first process of a PID namespace: the rest of its job has
-            // stopped, and its shell has the terminal until it continues it.
-            state.awaiting_continue = 1;
-        } else {
-            // No shell could ever continue it (an orphaned process group, as
-            // with a terminal whose only process is `sh -c sinyal`): the wait
-            // simply goes on.
-            take_terminal_again();
+    if (!continue_pending()) {
+        set_handler(sig, SIG_DFL, 0);
+        sigset_t stop;
+        sigemptyset(&stop);
+        sigaddset(&stop, sig);
+        sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+        // Stopped here until continued; or at once back, when the system
+        // drops the stop.
+        raise(sig);
+        // cppcheck-suppress unreachableCode ; raise() returns once the process goes on
+        sigprocmask(SIG_BLOCK, &stop, nullptr);
+        set_handler(sig, on_stop, static_cast<int>(SA_RESTART));
+        // A continue waits, blocked, until this handler returns; without one
+        // the stop was dropped. For the first process of a PID namespace the
+        // rest of its job has stopped, and its shell has the terminal until
+        // it continues it. Elsewhere no shell could ever continue PAUSE (an
+        // orphaned process group, as with a terminal whose only process is
+        // `sh -c sinyal`): the wait simply goes on.
+        if (!continue_pending() && getpid() == 1) {
+            shared.awaiting_continue = 1;
         }
     }
+    wake_the_wait();
     errno = saved_errno;
 }
 
@@ -128,45 +120,76 @@ constexpr std::initializer_list<int> ending_signals = {
 #endif
 };
 
-} // namespace
-
-void take_pending_continue()
+// Sets the handler in one call, and puts the caller's disposition back
+// where it ignores the signal (nohup, a shell without job control): what
+// the caller ignores, PAUSE ignores too.
+void catch_unless_ignored(int sig, void (*handler)(int), int flags)
 {
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, SIGCONT);
-    const timespec now{};
-    if (sigtimedwait(&only, nullptr, &now) == SIGCONT) {
-        note_continue();
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    action.sa_mask = shared.handled;
+    struct sigaction before {};
+    if (sigaction(sig, &action, &before) == 0 && before.sa_handler == SIG_IGN) {
+        sigaction(sig, &before, nullptr);
+        sigdelset(&shared.handled, sig);
     }
 }
 
-void catch_signals()
+// Its ends above the standard streams: where the caller closed one, the
+// pipe must not take its place.
+int wake_pipe()
 {
-    std::vector<int> caught(ending_signals);
-#ifdef SIGRTMIN
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
-        caught.push_back(sig);
+    int ends[2] = {-1, -1}; // NOLINT(cppcoreguidelines-avoid-c-arrays): pipe()'s own
+    if (pipe(ends) != 0) {
+        return -1;
     }
-#endif
-    caught.push_back(SIGTSTP);
-    caught.erase(std::remove_if(caught.begin(), caught.end(), ignored), caught.end());
-    // Continuing cannot be ignored away: PAUSE always learns of it.
-    caught.push_back(SIGCONT);
-
-    // Every handler needs the whole set, so it is complete before the first.
-    sigemptyset(&state.handled_signals);
-    for (const int sig : caught) {
-        sigaddset(&state.handled_signals, sig);
-    }
-    sigaddset(&state.handled_signals, SIGTTOU);
-    for (const int sig : caught) {
-        if (sig == SIGCONT) {
-            set_handler(sig, on_continue, static_cast<int>(SA_RESTART));
-        } else if (sig == SIGTSTP) {
-            set_handler(sig, on_stop, static_cast<int>(SA_RESTART));
-        } else {
-            set_handler(sig, on_signal, static_cast<int>(SA_RESETHAND));
+    for (int& end : ends) {
+        const int above = fcntl(end, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        close(end);
+        end = above;
+        if (end >= 0) {
+            fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
         }
     }
+    if (ends[0] < 0 || ends[1] < 0) {
+        return -1;
+    }
+    shared.wake = ends[1];
+    return ends[0];
+}
+
+} // namespace
+
+int catch_signals()
+{
+    const int wake = wake_pipe();
+    // Every handler blocks all the others, so the set is whole before the
+    // first: an ignored signal in it is blocked for nothing, and taken out
+    // afterwards for the terminal's signal keys.
+    sigemptyset(&shared.handled);
+    for (const int sig : ending_signals) {
+        sigaddset(&shared.handled, sig);
+    }
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+        sigaddset(&shared.handled, sig);
+    }
+#endif
+    sigaddset(&shared.handled, SIGTSTP);
+    sigaddset(&shared.handled, SIGCONT);
+    sigaddset(&shared.handled, SIGTTOU);
+
+    for (const int sig : ending_signals) {
+        catch_unless_ignored(sig, on_signal, static_cast<int>(SA_RESETHAND));
+    }
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+        catch_unless_ignored(sig, on_signal, static_cast<int>(SA_RESETHAND));
+    }
+#endif
+    catch_unless_ignored(SIGTSTP, on_stop, static_cast<int>(SA_RESTART));
+    // Continuing cannot be ignored away: PAUSE always learns of it.
+    set_handler(SIGCONT, on_continue, static_cast<int>(SA_RESTART));
+    return wake;
 }

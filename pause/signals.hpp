@@ -1,13 +1,12 @@
-// PAUSE's signal handlers: every signal that would end PAUSE puts the
-// terminal back and ends the prompt's line first; a stop gives the shell its
-// terminal, and the wait takes it again when it goes on.
+// PAUSE's signal handlers: every signal that would end PAUSE ends the
+// prompt's line and puts the terminal back first; a stop gives the shell
+// its terminal; each handler records what came (shared.hpp) and wakes the
+// wait, which takes the terminal again when it goes on.
 
 #pragma once
 
 // Catches every signal that ends or stops PAUSE, but those the caller
-// ignores, and SIGCONT. Call before the terminal's settings are read.
-void catch_signals();
-
-// A continue that is pending, blocked as the caller may have left SIGCONT,
-// or as the wait blocks it for a moment, counts as one.
-void take_pending_continue();
+// ignores, and SIGCONT. Returns the read end of the pipe on which the
+// handlers wake the wait (-1 where there is none: the wait then wakes on
+// its own, only later). Call before the terminal's settings are read.
+int catch_signals();

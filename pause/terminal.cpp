@@ -4,14 +4,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <ctime>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "prompt.hpp"
-#include "signals.hpp"
-#include "state.hpp"
+#include "shared.hpp"
 
 namespace {
 
@@ -26,31 +27,22 @@ struct SignalKey {
 };
 constexpr std::array<SignalKey, 2> signal_keys = {{{VINTR, SIGINT}, {VQUIT, SIGQUIT}}};
 
-// Takes those keys from the terminal for the wait, where their signals end
-// PAUSE: one that PAUSE ignores stays with the terminal and changes nothing.
-void take_signal_keys()
-{
-    if ((state.saved_settings.c_lflag & static_cast<tcflag_t>(ISIG)) == 0) {
-        return;
-    }
-    for (const SignalKey key : signal_keys) {
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): termios has a C array
-        cc_t& character = state.waiting_settings.c_cc[key.index];
-        if (character != static_cast<cc_t>(_POSIX_VDISABLE) &&
-            sigismember(&state.handled_signals, key.sig) == 1) {
-            character = static_cast<cc_t>(_POSIX_VDISABLE);
-        }
-    }
-}
-
 // Nothing tells a process that its group has lost the foreground without
-// being stopped; the wait looks this often, far more often than a person
-// types, while it waits for a key or for the foreground.
-constexpr int look_again_ms = 50;
+// being stopped, as when the program that ran PAUSE has ended and its shell
+// has the terminal back. A byte wakes the wait at once, and PAUSE looks
+// before it reads one, so none of the shell's is taken; the look only
+// bounds how long a PAUSE that nobody waits for stays, with the terminal in
+// its settings: twice a second, where a person would not notice it.
+constexpr int look_again_ms = 500;
 
-void pause_a_moment()
+constexpr long ms_per_second = 1000;
+constexpr long ns_per_ms = 1000000;
+
+long long now_ms()
 {
-    poll(nullptr, 0, look_again_ms);
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * ms_per_second + now.tv_nsec / ns_per_ms;
 }
 
 // Whether two settings are the same, as tcgetattr() gives them.
@@ -84,81 +76,146 @@ bool in_foreground()
     return foreground < 0 || foreground == getpgrp();
 }
 
-// A signal would stop PAUSE: neither ignored nor blocked.
-bool stops_on(int sig)
+// A signal would stop PAUSE: neither ignored nor blocked in mask.
+bool stops_on(int sig, const sigset_t& mask)
 {
     struct sigaction action {};
-    sigset_t blocked;
-    sigprocmask(SIG_SETMASK, nullptr, &blocked);
     return sigaction(sig, nullptr, &action) == 0 && action.sa_handler != SIG_IGN &&
-           sigismember(&blocked, sig) == 0;
+           sigismember(&mask, sig) == 0;
+}
+
+// The wait's settings, from the found ones: a key is taken at once,
+// unechoed; Ctrl-S and Ctrl-Q are keys, not the terminal's flow control;
+// and the signal keys are keys, where their signals end PAUSE.
+void make_waiting_settings()
+{
+    termios& waiting = shared.waiting;
+    waiting = shared.found;
+    waiting.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    waiting.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    waiting.c_cc[VMIN] = 1;
+    waiting.c_cc[VTIME] = 0;
+    if ((shared.found.c_lflag & static_cast<tcflag_t>(ISIG)) == 0) {
+        return;
+    }
+    for (const SignalKey key : signal_keys) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): termios has a C array
+        cc_t& character = waiting.c_cc[key.index];
+        if (character != static_cast<cc_t>(_POSIX_VDISABLE) &&
+            sigismember(&shared.handled, key.sig) == 1) {
+            character = static_cast<cc_t>(_POSIX_VDISABLE);
+        }
+    }
 }
 
 // The wait's settings on the terminal, and what it took of them.
 bool set_waiting_settings()
 {
-    state.terminal_set = 1;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &state.waiting_settings) != 0) {
+    shared.terminal_set = 1;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &shared.waiting) != 0) {
         return false;
     }
-    tcgetattr(STDIN_FILENO, &state.waiting_settings);
+    tcgetattr(STDIN_FILENO, &shared.waiting);
     return true;
 }
 
-// Where the prompt is seen: standard output is the terminal PAUSE reads.
-bool output_is_the_terminal()
+// A descriptor of the terminal of PAUSE's own, opened again by its name, so
+// that it can be non-blocking without changing standard input's flags: a
+// byte that another reader took first leaves PAUSE waiting, never blocked in
+// a read with the terminal in someone else's settings. -1 where the terminal
+// cannot be opened so (as after su, by another user): standard input then.
+int own_descriptor()
 {
-    struct stat input {};
-    struct stat output {};
-    return fstat(STDIN_FILENO, &input) == 0 && fstat(STDOUT_FILENO, &output) == 0 &&
-           S_ISCHR(input.st_mode) && S_ISCHR(output.st_mode) && input.st_rdev == output.st_rdev;
-}
-
-enum class Hold { ours, not_yet, lost };
-
-// Whether the terminal is the wait's now, and takes it where it is. In the
-// foreground, settings that are not the wait's are someone else's: the
-// shell's, after a stop, or a stty's meanwhile. They are the ones to leave
-// from now on, and the prompt comes again where the shell has had the
-// terminal and written on it.
-Hold hold_terminal()
-{
-    sigset_t before;
-    sigprocmask(SIG_BLOCK, &state.handled_signals, &before);
-    take_pending_continue();
-    Hold hold = Hold::ours;
-    if (state.awaiting_continue != 0) {
-        hold = Hold::not_yet;
-    } else if (in_foreground()) {
-        const bool someone_elses = state.terminal_set == 0 || !terminal_has(state.waiting_settings);
-        const bool taken_again = someone_elses && read_settings() && set_waiting_settings();
-        if (taken_again && state.stopped != 0 && state.line_open != 0 && output_is_the_terminal()) {
-            write_all(STDOUT_FILENO, state.prompt);
-        }
-        state.stopped = 0;
-    } else {
-        give_back_terminal();
-        hold = state.stopped != 0 ? Hold::not_yet : Hold::lost;
+    std::array<char, 256> name{}; // NOLINT(readability-magic-numbers): a device's path
+    if (ttyname_r(STDIN_FILENO, name.data(), name.size()) != 0) {
+        return -1;
     }
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    return hold;
+    const int fd = open(name.data(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); // NOLINT
+    struct stat mine {};
+    struct stat input {};
+    if (fd >= 0 && (fstat(fd, &mine) != 0 || fstat(STDIN_FILENO, &input) != 0 ||
+                    mine.st_rdev != input.st_rdev)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
+
+// The handled signals blocked while it lives, so that no handler sees the
+// settings half-changed and no stop comes between a look and what follows.
+class HandlersHeld {
+public:
+    HandlersHeld() { sigprocmask(SIG_BLOCK, &shared.handled, &before_); }
+    ~HandlersHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    HandlersHeld(const HandlersHeld&) = delete;
+    HandlersHeld& operator=(const HandlersHeld&) = delete;
+    HandlersHeld(HandlersHeld&&) = delete;
+    HandlersHeld& operator=(HandlersHeld&&) = delete;
+
+private:
+    sigset_t before_{};
+};
 
 } // namespace
 
-bool wait_for_foreground()
+TerminalSession::TerminalSession(std::string_view prompt, int wake, const sigset_t& mask)
+    : prompt_(prompt), wake_(wake), mask_(mask), input_(own_descriptor())
+{
+}
+
+TerminalSession::Failed TerminalSession::take()
+{
+    if (!wait_for_foreground()) {
+        return Failed::setting;
+    }
+    const HandlersHeld held;
+    if (tcgetattr(STDIN_FILENO, &shared.found) != 0) {
+        return Failed::reading;
+    }
+    make_waiting_settings();
+    // But SIGTTOU: where the foreground went elsewhere meanwhile, the system
+    // stops PAUSE here, as it stops any program that sets the terminal.
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    if (sigismember(&mask_, SIGTTOU) == 0) {
+        sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
+    }
+    const bool set = set_waiting_settings();
+    const int error = errno;
+    sigprocmask(SIG_BLOCK, &ttou, nullptr);
+    seen_continues_ = shared.continues;
+    errno = error;
+    return set ? Failed::nothing : Failed::setting;
+}
+
+SignalCharacters TerminalSession::signal_characters() const
+{
+    SignalCharacters characters;
+    for (const SignalKey key : signal_keys) {
+        // NOLINTBEGIN(cppcoreguidelines-pro-bounds-constant-array-index): termios has a C array
+        const cc_t found = shared.found.c_cc[key.index];
+        if (shared.waiting.c_cc[key.index] != found) {
+            (key.sig == SIGINT ? characters.interrupt : characters.quit) = found;
+        }
+        // NOLINTEND(cppcoreguidelines-pro-bounds-constant-array-index)
+    }
+    return characters;
+}
+
+bool TerminalSession::wait_for_foreground() const
 {
     while (!in_foreground()) {
         // The system drops every stop of the first process of a PID
         // namespace.
         if (getpid() == 1) {
-            pause_a_moment();
+            wait_for_wake(look_again_ms);
             continue;
         }
         // tcdrain() changes nothing, but the system checks it as it checks
         // tcsetattr(): it stops PAUSE, or fails where nobody could continue
         // it (an orphaned process group).
-        if (stops_on(SIGTTOU)) {
+        if (stops_on(SIGTTOU, mask_)) {
             if (tcdrain(STDIN_FILENO) != 0 && errno != EINTR) {
                 return false;
             }
@@ -166,13 +223,13 @@ bool wait_for_foreground()
         }
         // Where the caller ignores or blocks SIGTTOU, the system would let
         // PAUSE set the terminal from the background: it stops as a reader
-        // of the terminal would.
-        const sig_atomic_t continues = state.continues;
-        if (stops_on(SIGTTIN)) {
+        // of the terminal would. The continue's handler runs before kill()
+        // returns.
+        const sig_atomic_t continues = shared.continues;
+        if (stops_on(SIGTTIN, mask_)) {
             kill(0, SIGTTIN);
         }
-        take_pending_continue();
-        if (state.continues == continues) {
+        if (shared.continues == continues) {
             errno = EIO;
             return false;
         }
@@ -180,100 +237,145 @@ bool wait_for_foreground()
     return true;
 }
 
-bool read_settings()
+// Whether the terminal is the wait's now, and takes it where it is. In the
+// foreground after a stop, settings that are not the wait's are someone
+// else's: the shell's, or a stty's meanwhile. They are the ones to leave
+// from now on, and the prompt comes again, where the shell has had the
+// terminal and written on it. Call with the handlers held.
+TerminalSession::Hold TerminalSession::hold()
 {
-    if (tcgetattr(STDIN_FILENO, &state.saved_settings) != 0) {
-        return false;
+    if (shared.awaiting_continue != 0) {
+        return Hold::awaiting_continue;
     }
-    termios& waiting = state.waiting_settings;
-    waiting = state.saved_settings;
-    waiting.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    // Ctrl-S and Ctrl-Q are keys here, not the terminal's flow control.
-    waiting.c_iflag &= ~static_cast<tcflag_t>(IXON);
-    waiting.c_cc[VMIN] = 1;
-    waiting.c_cc[VTIME] = 0;
-    take_signal_keys();
-    return true;
+    const bool continued = shared.continues != seen_continues_;
+    if (!in_foreground()) {
+        give_back_terminal();
+        return continued ? Hold::not_yet : Hold::lost;
+    }
+    seen_continues_ = shared.continues;
+    if (shared.terminal_set != 0 && terminal_has(shared.waiting)) {
+        return Hold::ours;
+    }
+    if (shared.terminal_set != 0 && !continued) {
+        // Changed while PAUSE was not stopped: by another program on the
+        // same terminal, whose settings are its own to put back.
+        shared_with_another_ = true;
+        shared.terminal_set = 0;
+    }
+    if (shared_with_another_ && !continued) {
+        return Hold::ours;
+    }
+    shared_with_another_ = false;
+    if (tcgetattr(STDIN_FILENO, &shared.found) == 0) {
+        make_waiting_settings();
+        set_waiting_settings();
+    }
+    if (continued) {
+        show_prompt_again(prompt_);
+    }
+    return Hold::ours;
 }
 
-// With the handlers' signals blocked, so that none sees half the settings,
-// but SIGTTOU: in the background, the system stops PAUSE here.
-bool start_wait()
+void TerminalSession::wait_for_wake(int timeout_ms) const
 {
-    sigset_t blocked = state.handled_signals;
-    sigdelset(&blocked, SIGTTOU);
-    sigset_t before;
-    sigprocmask(SIG_BLOCK, &blocked, &before);
-    state.waiting = 1;
-    const bool set = set_waiting_settings();
-    const int error = errno;
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    errno = error;
-    return set;
-}
-
-bool wait_for_key()
-{
-    for (;;) {
-        const Hold hold = hold_terminal();
-        if (hold == Hold::lost) {
-            return false;
+    pollfd wake{wake_, POLLIN, 0};
+    if (poll(&wake, wake_ < 0 ? 0 : 1, timeout_ms) > 0) {
+        std::array<char, 64> drained{}; // NOLINT(readability-magic-numbers): any size
+        while (read(wake_, drained.data(), drained.size()) > 0) {
         }
-        if (hold == Hold::not_yet) {
-            if (state.awaiting_continue != 0) {
-                pause_a_moment();
-            } else if (!wait_for_foreground()) {
-                return false;
+    }
+}
+
+Ready TerminalSession::wait_for_input(int timeout_ms)
+{
+    const long long deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
+    for (;;) {
+        Hold hold_now = Hold::ours;
+        {
+            const HandlersHeld held;
+            hold_now = hold();
+        }
+        if (hold_now == Hold::lost) {
+            return Ready::lost;
+        }
+        if (hold_now == Hold::awaiting_continue) {
+            wait_for_wake(look_again_ms);
+            continue;
+        }
+        if (hold_now == Hold::not_yet) {
+            if (!wait_for_foreground()) {
+                return Ready::lost;
             }
             continue;
         }
-        // Read only once the byte is there and the terminal still the
-        // wait's: a read that waited would take the first key typed at the
-        // shell once the foreground had gone to it.
-        pollfd input{STDIN_FILENO, POLLIN, 0};
-        if (poll(&input, 1, look_again_ms) > 0 && hold_terminal() == Hold::ours) {
-            return true;
+        int wait_ms = look_again_ms;
+        if (deadline >= 0) {
+            const long long left = deadline - now_ms();
+            if (left <= 0) {
+                return Ready::timeout;
+            }
+            wait_ms = left < wait_ms ? static_cast<int>(left) : wait_ms;
+        }
+        std::array<pollfd, 2> fds{{{input_ >= 0 ? input_ : STDIN_FILENO, POLLIN, 0},
+                                   {wake_, POLLIN, 0}}};
+        const int ready = poll(fds.data(), wake_ < 0 ? 1 : 2, wait_ms);
+        if (ready < 0 && errno != EINTR) {
+            return Ready::error;
+        }
+        if (ready <= 0) {
+            continue;
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            wait_for_wake(0);
+        }
+        if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            // Read only while the terminal is still the wait's: a read once
+            // the foreground had gone would take the shell's first key.
+            const HandlersHeld held;
+            if (hold() == Hold::ours) {
+                return Ready::input;
+            }
         }
     }
 }
 
-void end_wait()
+Read TerminalSession::read_byte(unsigned char& byte) const
 {
-    sigprocmask(SIG_BLOCK, &state.handled_signals, nullptr);
-    state.waiting = 0;
+    const int fd = input_ >= 0 ? input_ : STDIN_FILENO;
+    for (;;) {
+        const ssize_t n = read(fd, &byte, 1);
+        if (n >= 0) {
+            return n == 1 ? Read::byte : Read::end;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return Read::none;
+        }
+        if (errno != EINTR) {
+            return Read::error;
+        }
+    }
+}
+
+void TerminalSession::end(bool end_line)
+{
+    sigprocmask(SIG_BLOCK, &shared.handled, nullptr);
+    if (end_line) {
+        ::end_line();
+    }
     give_back_terminal();
+    if (input_ >= 0) {
+        close(input_);
+        input_ = -1;
+    }
 }
 
 void give_back_terminal()
 {
-    if (state.terminal_set == 0) {
+    if (shared.terminal_set == 0) {
         return;
     }
-    state.terminal_set = 0;
-    if (terminal_has(state.waiting_settings)) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &state.saved_settings);
+    shared.terminal_set = 0;
+    if (terminal_has(shared.waiting)) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &shared.found);
     }
-}
-
-void take_terminal_again()
-{
-    if (state.waiting != 0 && state.terminal_set == 0 && in_foreground() &&
-        terminal_has(state.saved_settings)) {
-        state.terminal_set = 1;
-        tcsetattr(STDIN_FILENO, TCSANOW, &state.waiting_settings);
-    }
-}
-
-int signal_of_key(const std::string& key)
-{
-    for (const SignalKey signal_key : signal_keys) {
-        // NOLINTBEGIN(cppcoreguidelines-pro-bounds-constant-array-index): termios has a C array
-        const cc_t found = state.saved_settings.c_cc[signal_key.index];
-        if (state.waiting_settings.c_cc[signal_key.index] != found &&
-            key == std::string(1, static_cast<char>(found))) {
-            return signal_key.sig;
-        }
-        // NOLINTEND(cppcoreguidelines-pro-bounds-constant-array-index)
-    }
-    return 0;
 }

@@ -1,50 +1,83 @@
-// The terminal's settings: the ones PAUSE found, and the ones it waits in,
-// where a key is taken at once, unechoed. PAUSE changes them only while its
-// process group holds the terminal's foreground; once it has, it puts the
-// found ones back on every way out, wherever the foreground is then, unless
-// someone else has changed them meanwhile.
+// The one owner of the terminal while PAUSE waits: what it found, what it
+// set, and the rule of when it gives the terminal back and takes it again.
+//
+// PAUSE changes the settings only while its process group holds the
+// terminal's foreground. Once it has, it puts the found ones back on every
+// way out, whoever holds the foreground then, unless someone else has
+// changed them meanwhile. After a stop, the settings on the terminal are
+// someone else's (the shell's, or a user's stty): they are the ones to leave
+// from now on, and the prompt comes again. A change while PAUSE was not
+// stopped is another program's on the same terminal (a pager after PAUSE in
+// a pipe): PAUSE leaves the terminal to it.
+//
+// The signal handlers (signals.cpp) only record what came, wake the wait,
+// and call give_back_terminal().
 
 #pragma once
 
-#include <string>
+#include <csignal>
+#include <string_view>
 
-#include <termios.h>
+#include "key.hpp"
 
-// In the background the terminal belongs to the job in the foreground. As
-// other programs that set the terminal, PAUSE is stopped there until a shell
-// brings it to the foreground. False, with errno, where nobody could: the
-// system refuses to stop a process group that no shell could continue.
-bool wait_for_foreground();
+// What reading a byte gave. none: nothing is there now, as when another
+// reader of the terminal took the byte that woke the wait.
+enum class Read { byte, none, end, error };
 
-// Reads the settings to leave and makes the wait's from them. False, with
-// errno, where they cannot be read. Call once the signals are caught.
-bool read_settings();
+// What the wait for input came to. lost: the foreground is elsewhere
+// without PAUSE having been stopped, as when the program that ran it has
+// ended and its shell has the terminal back: nobody is left to wait for.
+enum class Ready { input, timeout, lost, error };
 
-// Puts the terminal into the wait's settings. False, with errno, where it
-// cannot; the wait is over then.
-bool start_wait();
+class TerminalSession {
+public:
+    // wake: the read end of the pipe on which the handlers wake the wait;
+    // mask: the signal mask to wait with.
+    TerminalSession(std::string_view prompt, int wake, const sigset_t& mask);
 
-// Waits until a byte is there for the wait to read, holding the terminal
-// meanwhile: taken again after a stop, given back when the foreground is
-// elsewhere. False once the foreground is elsewhere without PAUSE having
-// been stopped, as when the program that ran it has ended and its shell has
-// taken the terminal back: nobody is left to wait for.
-bool wait_for_key();
+    // In the background the terminal belongs to the job in the foreground:
+    // as other programs that set the terminal, PAUSE is stopped there until
+    // a shell brings it to the foreground. Then it reads the settings to
+    // leave and sets the wait's. False, with errno and what failed, where it
+    // cannot; the system refuses to stop a process group that no shell could
+    // continue.
+    enum class Failed { nothing, reading, setting };
+    Failed take();
 
-// The key is taken, or the wait is over: the terminal goes back, and a
-// signal that comes from now on waits until PAUSE has ended its line.
-void end_wait();
+    // The interrupt and quit characters that the wait takes as keys: their
+    // signals end PAUSE. One that PAUSE ignores stays with the terminal.
+    [[nodiscard]] SignalCharacters signal_characters() const;
+
+    // The one wait: until a byte is there to read, or timeout_ms has passed
+    // (-1: never), holding the terminal meanwhile.
+    Ready wait_for_input(int timeout_ms);
+
+    // Reads a byte that is there, without ever blocking: the file status
+    // flags of standard input are shared with whoever else has it open, so
+    // they stay as they are.
+    Read read_byte(unsigned char& byte) const;
+
+    // The key is taken, or the wait is over: the prompt's line ends, if
+    // end_line, while the echo is still off, then the terminal goes back. A
+    // signal that comes from now on waits until PAUSE has ended.
+    void end(bool end_line);
+
+private:
+    enum class Hold { ours, not_yet, awaiting_continue, lost };
+    Hold hold();
+    bool wait_for_foreground() const;
+    void wait_for_wake(int timeout_ms) const;
+
+    std::string_view prompt_;
+    int wake_;
+    sigset_t mask_;
+    int input_ = -1; // a descriptor of the terminal of PAUSE's own, non-blocking
+    sig_atomic_t seen_continues_ = 0;
+    // Another program set the terminal while PAUSE waited: it is theirs.
+    bool shared_with_another_ = false;
+};
 
 // Puts the found settings back, where PAUSE set the wait's and the terminal
 // still has them, whoever holds the foreground. Call with SIGTTOU blocked.
 // Async-signal-safe, for the signal handlers.
 void give_back_terminal();
-
-// After a stop that the system dropped, as for a process group that no shell
-// could continue: the wait goes on in its settings, where the terminal still
-// has the found ones. Async-signal-safe.
-void take_terminal_again();
-
-// The signal that key stands for (Ctrl-C, Ctrl-\), where the wait took it
-// from the terminal; 0 for none.
-int signal_of_key(const std::string& key);

@@ -2,8 +2,6 @@
 
 #if FISIKA_TERMINFO
 
-#include <string_view>
-
 #include <term.h>
 #include <unistd.h>
 
@@ -15,53 +13,65 @@ bool is_key(std::string_view name)
            name != "kxOUT";
 }
 
-void add_key(std::vector<NamedKey>& keys, const char* name)
+// A damaged entry may have a name or a string missing: ncurses gives
+// nullptr there, and (char*)-1 for a name that is not a string's.
+void add_key(TerminfoKey* keys, std::size_t capacity, std::size_t& count, const char* name)
 {
-    if (!is_key(name)) {
+    if (name == nullptr || count == capacity || !is_key(name)) {
         return;
     }
-    // Each name is a string capability's, so it is there or not (nullptr),
-    // never of another kind ((char*)-1).
     const char* value = tigetstr(name);
-    if (value != nullptr && *value != '\0') {
-        keys.push_back({name, value});
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr): curses' own mark
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0') {
+        return;
     }
+    keys[count] = {name, value}; // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+    ++count;
 }
 
 } // namespace
 
 // ncurses reads the entry as every curses program does, from $TERMINFO,
-// ~/.terminfo, $TERMINFO_DIRS and the system's folders. The entry is
-// dropped at once: only its keys are needed.
-std::vector<NamedKey> terminal_keys()
+// ~/.terminfo, $TERMINFO_DIRS and the system's folders.
+std::size_t terminal_keys(TerminfoKey* keys, std::size_t capacity)
 {
-    std::vector<NamedKey> keys;
+    std::size_t count = 0;
     int status = 0;
     constexpr int curses_ok = 0; // curses' OK, which term.h leaves to curses.h
-    if (setupterm(nullptr, STDIN_FILENO, &status) != curses_ok) {
-        return keys;
+    if (setupterm(nullptr, STDIN_FILENO, &status) != curses_ok || cur_term == nullptr) {
+        return 0;
     }
     // strnames lists the standard capabilities; the entry's own extended
     // ones are in ext_Names, booleans, then numbers, then strings.
     for (const char* const* name = strnames; *name != nullptr; ++name) { // NOLINT
-        add_key(keys, *name);
+        add_key(keys, capacity, count, *name);
     }
 #if NCURSES_XNAMES
     const TERMTYPE& entry = cur_term->type;
-    const int first_string = entry.ext_Booleans + entry.ext_Numbers;
-    for (int i = 0; i < entry.ext_Strings; ++i) {
-        add_key(keys, entry.ext_Names[first_string + i]); // NOLINT
+    if (entry.ext_Names != nullptr) {
+        const unsigned first_string = entry.ext_Booleans + entry.ext_Numbers;
+        for (unsigned i = 0; i < entry.ext_Strings; ++i) {
+            add_key(keys, capacity, count, entry.ext_Names[first_string + i]); // NOLINT
+        }
     }
 #endif
-    del_curterm(cur_term);
-    return keys;
+    return count;
+}
+
+void drop_terminal_keys()
+{
+    if (cur_term != nullptr) {
+        del_curterm(cur_term);
+    }
 }
 
 #else
 
-std::vector<NamedKey> terminal_keys()
+void drop_terminal_keys() {}
+
+std::size_t terminal_keys(TerminfoKey* /*keys*/, std::size_t /*capacity*/)
 {
-    return {};
+    return 0;
 }
 
 #endif

@@ -187,7 +187,7 @@ std::size_t taken_by_grammar(std::string_view input, KeyState& state,
     std::size_t size = 0;
     do {
         ++size;
-        state = key_state(input.substr(0, size), Charset::utf8, table);
+        state = key_state(input.substr(0, size), Charset::utf8, &table);
     } while (state == KeyState::incomplete && size < input.size());
     return size;
 }
@@ -338,24 +338,44 @@ private:
     std::optional<std::string> before_;
 };
 
+struct NamedKey {
+    std::string name;
+    std::string bytes;
+};
+
 // TERM's keys, read with the terminfo library as PAUSE reads them, from the
 // system's database.
+std::vector<NamedKey> library_keys()
+{
+    std::vector<TerminfoKey> keys(KeyTable::capacity);
+    keys.resize(terminal_keys(keys.data(), keys.size()));
+    std::vector<NamedKey> named;
+    for (const TerminfoKey& key : keys) {
+        named.push_back({std::string(key.name), std::string(key.bytes)});
+    }
+    return named;
+}
+
 std::vector<NamedKey> library_keys_of(const std::string& terminal)
 {
     const Setting term("TERM", terminal.c_str());
     const Setting terminfo("TERMINFO", nullptr);
     const Setting terminfo_dirs("TERMINFO_DIRS", nullptr);
-    return terminal_keys();
+    return library_keys();
 }
 
-KeyTable table_of(const std::string& terminal)
-{
-    const std::vector<NamedKey> keys = library_keys_of(terminal);
-    std::vector<std::string> sequences(keys.size());
-    std::transform(keys.begin(), keys.end(), sequences.begin(),
-                   [](const NamedKey& key) { return key.bytes; });
-    return KeyTable(sequences);
-}
+// A table of the terminal's keys, with the strings it views.
+struct TableOf {
+    explicit TableOf(const std::string& terminal)
+    {
+        for (const NamedKey& key : library_keys_of(terminal)) {
+            sequences.push_back(key.bytes);
+        }
+        table = KeyTable(sequences);
+    }
+    std::vector<std::string> sequences;
+    KeyTable table;
+};
 
 class TerminfoEntry : public testing::TestWithParam<std::string> {};
 
@@ -374,7 +394,8 @@ TEST_P(TerminfoEntry, LibraryGivesEveryKeyOfTheEntry)
 
 TEST_P(TerminfoEntry, GrammarWithTheEntryTakesEachWholeAndNothingAfter)
 {
-    const KeyTable table = table_of(GetParam());
+    const TableOf keys(GetParam());
+    const KeyTable& table = keys.table;
     std::string failed;
     for (const Capability& key : keys_of(GetParam())) {
         KeyState state = KeyState::incomplete;
@@ -418,7 +439,7 @@ TEST(TerminfoEntry, FoundWhereTerminfoOrTerminfoDirsSay)
         const Setting terminfo_setting("TERMINFO", terminfo);
         const Setting terminfo_dirs_setting("TERMINFO_DIRS", terminfo_dirs);
         std::map<std::string, std::string> read;
-        for (const NamedKey& key : terminal_keys()) {
+        for (const NamedKey& key : library_keys()) {
             read[key.name] = shown(key.bytes);
         }
         return read;

@@ -1,4 +1,4 @@
-#include "state.hpp"
+#include "shared.hpp"
 
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the handlers need it
-SharedState state;
+Shared shared;
