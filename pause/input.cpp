@@ -91,68 +91,68 @@ private:
     KeyTable table_;
 };
 
+// How long to wait for the next byte of what the bytes so far are; past
+// the time of what only the terminal sends, the rest is dropped as it comes.
+int timeout_for(Step step, KeyParser& parser, int key_gap, long long terminal_since)
+{
+    switch (step) {
+    case Step::key_goes_on:
+        return key_gap;
+    case Step::terminal_goes_on: {
+        const long long left = terminal_time_ms - (now_ms() - terminal_since);
+        if (left <= 0) {
+            parser.expire();
+            return key_gap;
+        }
+        return left < piece_gap_ms ? static_cast<int>(left) : piece_gap_ms;
+    }
+    default:
+        return -1;
+    }
+}
+
 } // namespace
 
 KeyRead read_key_press(TerminalSession& session, Press& press)
 {
-    KeyParser parser(charset_of_locale(), session.signal_characters());
+    KeyParser parser(charset_of_locale(), TerminalSession::signal_characters());
     const int key_gap = key_gap_ms();
     TerminalKeys keys;
     Step step = Step::report;
     long long terminal_since = 0;
     for (;;) {
         const bool first = step == Step::press || step == Step::report;
-        int timeout_ms = -1;
-        if (step == Step::key_goes_on) {
-            timeout_ms = key_gap;
-        } else if (step == Step::terminal_goes_on) {
-            const long long left = terminal_time_ms - (now_ms() - terminal_since);
-            if (left <= 0) {
-                parser.expire();
-                timeout_ms = key_gap;
-            } else {
-                timeout_ms = left < piece_gap_ms ? static_cast<int>(left) : piece_gap_ms;
-            }
-        }
-        switch (session.wait_for_input(timeout_ms)) {
+        Read read = Read::none;
+        unsigned char byte = 0;
+        switch (session.wait_for_input(timeout_for(step, parser, key_gap, terminal_since))) {
         case Ready::input:
+            read = session.read_byte(byte);
             break;
         case Ready::timeout:
             step = parser.gap();
-            if (step == Step::press) {
-                press = parser.press();
-                return KeyRead::press;
-            }
-            continue;
+            break;
         case Ready::lost:
             return KeyRead::lost;
         case Ready::error:
             return KeyRead::error;
         }
-        unsigned char byte = 0;
-        switch (session.read_byte(byte)) {
-        case Read::byte:
-            break;
-        case Read::none:
-            continue;
-        case Read::end:
-            if (first) {
-                return KeyRead::end;
-            }
-            press = parser.press();
-            return KeyRead::press;
-        case Read::error:
+        if (read == Read::error) {
             return KeyRead::error;
         }
-        if (first) {
-            parser.use_table(keys.for_key_from(byte));
+        if (read == Read::end && first) {
+            return KeyRead::end;
         }
-        const Step before = step;
-        step = parser.feed(byte);
-        if (step == Step::terminal_goes_on && before != Step::terminal_goes_on) {
-            terminal_since = now_ms();
+        if (read == Read::byte) {
+            if (first) {
+                parser.use_table(keys.for_key_from(byte));
+            }
+            const Step before = step;
+            step = parser.feed(byte);
+            if (step == Step::terminal_goes_on && before != Step::terminal_goes_on) {
+                terminal_since = now_ms();
+            }
         }
-        if (step == Step::press) {
+        if (step == Step::press || read == Read::end) {
             press = parser.press();
             return KeyRead::press;
         }

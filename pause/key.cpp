@@ -123,7 +123,8 @@ bool fits(const unsigned char* bytes, std::size_t size, const Form& form, bool w
         return false;
     }
     for (std::size_t index = 0; index < size; ++index) {
-        if (!in_range(bytes[index], form.bytes.at(index))) { // NOLINT: a C array of the caller's
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): the caller's bytes
+        if (!in_range(bytes[index], form.bytes.at(index))) {
             return false;
         }
     }
@@ -245,7 +246,7 @@ Charset charset_of_locale()
 }
 
 KeyParser::KeyParser(Charset charset, SignalCharacters signals)
-    : charset_(charset), signals_(signals)
+    : signals_(signals), charset_(charset)
 {
 }
 
@@ -341,7 +342,7 @@ Step KeyParser::start(unsigned char byte)
     if (is_signal(byte)) {
         return signal_key(byte);
     }
-    return begin_character(byte, false);
+    return begin_character(byte);
 }
 
 bool KeyParser::is_signal(unsigned char byte) const
@@ -363,9 +364,8 @@ Step KeyParser::done(Step step)
 }
 
 // A character's first byte: alone, or the first of several.
-Step KeyParser::begin_character(unsigned char byte, bool after_escape)
+Step KeyParser::begin_character(unsigned char byte)
 {
-    after_escape_ = after_escape;
     character_.at(0) = byte;
     character_size_ = 1;
     switch (charset_) {
@@ -375,10 +375,10 @@ Step KeyParser::begin_character(unsigned char byte, bool after_escape)
         character_left_ = utf8_length(byte) - 1;
         break;
     case Charset::multibyte:
-        character_left_ = byte > ascii_last && multibyte_character(character_.data(), 1) ==
-                                                   Character::goes_on
-                              ? 1
-                              : 0;
+        character_left_ =
+            byte > ascii_last && multibyte_character(character_.data(), 1) == Character::goes_on
+                ? 1
+                : 0;
         break;
     }
     if (character_left_ == 0) {
@@ -409,7 +409,7 @@ Step KeyParser::ended_by(unsigned char byte)
 {
     if (state_ != State::rest_of_character && starts_character(byte)) {
         state_ = State::rest_of_character;
-        begin_character(byte, false);
+        begin_character(byte);
         return Step::key_goes_on;
     }
     return done(Step::press);
@@ -471,7 +471,7 @@ Step KeyParser::escape_byte(unsigned char byte)
         state_ = State::escape_escape;
         return Step::key_goes_on;
     }
-    return begin_character(byte, true); // Alt and a character
+    return begin_character(byte); // Alt and a character
 }
 
 // Alt+Esc, or Alt and a sequence: Alt+Up is "Esc Esc [ A". Whatever the
@@ -502,45 +502,7 @@ Step KeyParser::csi_byte(unsigned char byte)
         return signal_key(byte);
     }
     if (is_parameter(byte)) {
-        state_ = State::csi_parameters;
-        if (intermediates_ != 0) {
-            decimal_ = false;
-        }
-        if (entry && byte >= '<') {
-            marker_ = byte;
-            decimal_ = false;
-            return Step::terminal_goes_on;
-        }
-        if (fields_ == 0) {
-            fields_ = 1;
-        }
-        const std::size_t field = fields_ - 1;
-        if (byte == ';') {
-            ++fields_;
-            field_colon_ = false;
-        } else if (byte == ':') {
-            decimal_ = false;
-            if (field == 1 && field_colon_) {
-                event_digits_ = 0; // a second ':' makes no event type
-                release_ = false;
-            }
-            field_colon_ = true;
-        } else if (byte <= '9') {
-            if (field < value_.size() && !field_colon_) {
-                value_.at(field) = with_digit(value_.at(field), byte);
-                ++digits_.at(field);
-            } else if (field == 1 && field_colon_) {
-                event_ = with_digit(event_, byte);
-                ++event_digits_;
-                release_ = event_digits_ == 1 && event_ == release_event;
-            }
-        } else {
-            decimal_ = false;
-            if (field == 0 && !field_colon_) {
-                code_decimal_ = false;
-            }
-        }
-        return Step::terminal_goes_on;
+        return csi_parameter(byte, entry);
     }
     if (is_intermediate(byte)) {
         // rxvt's shifted keys: digits, then '$' ("Esc [ 2 $" is Shift+Insert).
@@ -558,6 +520,49 @@ Step KeyParser::csi_byte(unsigned char byte)
         return final_byte(byte);
     }
     return ended_by(byte);
+}
+
+// A parameter byte: digits, ';' between fields, ':' before a field's
+// sub-parameters, and a private marker first.
+Step KeyParser::csi_parameter(unsigned char byte, bool entry)
+{
+    state_ = State::csi_parameters;
+    if (intermediates_ != 0) {
+        decimal_ = false;
+    }
+    if (entry && byte >= '<') {
+        marker_ = byte;
+        decimal_ = false;
+        return Step::terminal_goes_on;
+    }
+    if (fields_ == 0) {
+        fields_ = 1;
+    }
+    const std::size_t field = fields_ - 1;
+    if (byte == ';') {
+        ++fields_;
+        field_colon_ = false;
+    } else if (byte == ':') {
+        decimal_ = false;
+        if (field == 1 && field_colon_) {
+            event_digits_ = 0; // a second ':' makes no event type
+            release_ = false;
+        }
+        field_colon_ = true;
+    } else if (byte <= '9') {
+        if (field < value_.size() && !field_colon_) {
+            value_.at(field) = with_digit(value_.at(field), byte);
+            ++digits_.at(field);
+        } else if (field == 1) {
+            event_ = with_digit(event_, byte);
+            ++event_digits_;
+            release_ = event_digits_ == 1 && event_ == release_event;
+        }
+    } else {
+        decimal_ = false;
+        code_decimal_ = code_decimal_ && (field != 0 || field_colon_);
+    }
+    return Step::terminal_goes_on;
 }
 
 Step KeyParser::final_byte(unsigned char byte)
@@ -599,8 +604,7 @@ bool KeyParser::report_or_reply(unsigned char final) const
     if (marker_ == 0 && decimal_ && plain && fields_ == 3 && final == 'M') {
         return true;
     }
-    if (marker_ != 0 && plain &&
-        (final == 'c' || final == 'R' || final == 'n' || final == 'u')) {
+    if (marker_ != 0 && plain && (final == 'c' || final == 'R' || final == 'n' || final == 'u')) {
         return true;
     }
     if (plain && parameters && (final == 'n' || final == 't')) {

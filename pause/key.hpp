@@ -155,10 +155,11 @@ private:
     Step start(unsigned char byte);
     Step grammar(unsigned char byte);
     Step character_byte(unsigned char byte);
-    Step begin_character(unsigned char byte, bool after_escape);
+    Step begin_character(unsigned char byte);
     Step escape_byte(unsigned char byte);
     Step escape_escape_byte(unsigned char byte);
     Step csi_byte(unsigned char byte);
+    Step csi_parameter(unsigned char byte, bool entry);
     Step final_byte(unsigned char byte);
     Step ss3_byte(unsigned char byte);
     Step x10_byte(unsigned char byte);
@@ -167,56 +168,54 @@ private:
     Step dropping_byte(unsigned char byte);
     Step ended_by(unsigned char byte);
     Step done(Step step);
-    [[nodiscard]] Step goes_on() const;
     [[nodiscard]] bool is_signal(unsigned char byte) const;
     Step signal_key(unsigned char byte);
     [[nodiscard]] bool starts_character(unsigned char byte) const;
     [[nodiscard]] bool report_or_reply(unsigned char final) const;
 
-    Charset charset_;
-    SignalCharacters signals_;
+    // Wider members first, which packs the parser tight.
     const KeyTable* table_ = nullptr;
-
+    SignalCharacters signals_;
+    Charset charset_;
     State state_ = State::ground;
-    // The grammar's step when the table still has a longer key.
-    bool table_open_ = false;
-    Step grammar_step_ = Step::key_goes_on;
-    bool grammar_done_ = false;
     Press press_ = Press::key;
+    // The grammar's step where its key is whole and the table's goes on.
+    Step grammar_step_ = Step::key_goes_on;
 
     // The key's first bytes, for the table.
-    std::array<char, KeyTable::longest_key> key_{};
     std::size_t key_size_ = 0;
+    std::array<char, KeyTable::longest_key> key_{};
 
     // A character of several bytes: those read, as many as its set needs,
     // and, in UTF-8, how many are still to come.
-    std::array<unsigned char, 8> character_{};
+    static constexpr std::size_t longest_character = 8; // MB_LEN_MAX of glibc's sets, and more
     std::size_t character_size_ = 0;
     std::size_t character_left_ = 0;
-    bool after_escape_ = false; // Alt and a character: its rest ends the key
-    bool after_alt_ = false;    // Esc Esc and a sequence: a key, whatever it is
+    std::array<unsigned char, longest_character> character_{};
 
     // A CSI sequence's parameters, as far as any report or key needs them.
-    unsigned char marker_ = 0;            // '<', '=', '>' or '?' first, or none
-    unsigned fields_ = 0;                 // fields, split at ';'
-    bool decimal_ = true;                 // digits and ';' only
     std::array<unsigned long, 2> value_{}; // the first two fields' values, up to a bound
-    std::array<unsigned, 2> digits_{};     // and their digits
-    bool field_colon_ = false;            // a ':' in the field being read
-    unsigned long code_ = 0;              // the first field up to its ':'
-    bool code_decimal_ = true;
-    bool release_ = false;                // the second field's event is "3"
+    unsigned long event_ = 0;              // the second field's after its ':'
+    std::array<unsigned, 2> digits_{};     // the first two fields' digits
+    unsigned fields_ = 0;                  // fields, split at ';'
     unsigned event_digits_ = 0;
-    unsigned long event_ = 0;
     unsigned intermediates_ = 0;
+    unsigned char marker_ = 0;       // '<', '=', '>' or '?' first, or none
     unsigned char intermediate_ = 0; // the first of them
+    bool decimal_ = true;            // digits and ';' only
+    bool field_colon_ = false;       // a ':' in the field being read
+    bool code_decimal_ = true;       // the first field is digits up to its ':'
+    bool release_ = false;           // the second field's event is "3"
 
     std::size_t x10_read_ = 0;
     std::array<unsigned char, 3> x10_{};
-
     std::size_t paste_matched_ = 0; // of the end marker
-    bool string_escape_ = false;    // in dropping: the last byte was Esc
+
     State dropped_ = State::ground; // in dropping: what is dropped
+    bool string_escape_ = false;    // in dropping: the last byte was Esc
+    bool table_open_ = false;       // the table may still have the key
+    bool grammar_done_ = false;     // the grammar's key is whole
+    bool after_alt_ = false;        // Esc Esc and a sequence: a key, whatever it is
 };
 
 // For tests: what bytes are, fed to a parser one by one from the first byte

@@ -110,10 +110,11 @@ enum class Request { pause, help, version };
 
 // The arguments PAUSE knows, the first of them deciding; any other is
 // ignored, as the Windows console's pause ignores them.
-Request request_of(int argc, char* argv[])
+Request request_of(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i]; // NOLINT: main's own arguments
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): main's own arguments
+        const std::string_view argument = argv[i];
         if (argument == "--help" || argument == "/?") {
             return Request::help;
         }
@@ -127,9 +128,10 @@ Request request_of(int argc, char* argv[])
 // The name PAUSE was called by, without its folder, for its usage line:
 // PAUSE, pause, or whatever a link names it. Where the caller gave an empty
 // name, or none at all, it is PAUSE.
-std::string_view called_name(int argc, char* argv[])
+std::string_view called_name(int argc, char** argv)
 {
-    const std::string_view path = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+    // A caller may give no argv[0] at all.
+    const std::string_view path = argc > 0 && *argv != nullptr ? *argv : "";
     const size_t slash = path.rfind('/');
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     return name.empty() ? "PAUSE" : name;
@@ -153,12 +155,13 @@ int answer(Request request, std::string_view name)
     } else {
         // TRANSLATORS: %s is the name PAUSE was called by (PAUSE or
         // pause); the options keep their names.
-        const std::string_view usage = tr("Usage: %s [--help | /? | --version]\n"
-                                          "Wait for one key press, as the pause command of the Windows\n"
-                                          "console does. Other arguments are ignored.\n"
-                                          "\n"
-                                          "  --help, /?  show this help and exit\n"
-                                          "  --version   show the version and exit\n");
+        const std::string_view usage =
+            tr("Usage: %s [--help | /? | --version]\n"
+               "Wait for one key press, as the pause command of the Windows\n"
+               "console does. Other arguments are ignored.\n"
+               "\n"
+               "  --help, /?  show this help and exit\n"
+               "  --version   show the version and exit\n");
         const size_t name_at = usage.find("%s");
         written = name_at == std::string_view::npos
                       ? write_all(STDOUT_FILENO, usage)

@@ -1,5 +1,6 @@
 #include "signals.hpp"
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <initializer_list>
@@ -140,17 +141,19 @@ void catch_unless_ignored(int sig, void (*handler)(int), int flags)
 // pipe must not take its place.
 int wake_pipe()
 {
-    int ends[2] = {-1, -1}; // NOLINT(cppcoreguidelines-avoid-c-arrays): pipe()'s own
-    if (pipe(ends) != 0) {
+    std::array<int, 2> ends{-1, -1};
+    if (pipe(ends.data()) != 0) {
         return -1;
     }
     for (int& end : ends) {
+        // NOLINTBEGIN(cppcoreguidelines-pro-type-vararg): fcntl() has no other form
         const int above = fcntl(end, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
         close(end);
         end = above;
         if (end >= 0) {
             fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
         }
+        // NOLINTEND(cppcoreguidelines-pro-type-vararg)
     }
     if (ends[0] < 0 || ends[1] < 0) {
         return -1;

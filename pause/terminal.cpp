@@ -126,7 +126,8 @@ bool set_waiting_settings()
 // cannot be opened so (as after su, by another user): standard input then.
 int own_descriptor()
 {
-    std::array<char, 256> name{}; // NOLINT(readability-magic-numbers): a device's path
+    constexpr std::size_t longest_name = 256; // a device's path
+    std::array<char, longest_name> name{};
     if (ttyname_r(STDIN_FILENO, name.data(), name.size()) != 0) {
         return -1;
     }
@@ -155,6 +156,43 @@ public:
 private:
     sigset_t before_{};
 };
+
+// What the handlers wrote to wake the wait, read and dropped: what came is
+// in shared.hpp.
+void drain(int wake)
+{
+    constexpr std::size_t at_once = 64; // any size
+    std::array<char, at_once> drained{};
+    while (read(wake, drained.data(), drained.size()) > 0) {
+    }
+}
+
+enum class Polled { input, timeout, error, again };
+
+// One wait for a byte on input, for a wake, or for the time (-1: never) to
+// be up, and no longer than the foreground's next look. A byte that came in
+// time is taken even where PAUSE looks late, as on a busy machine: the time
+// is up only once none is there.
+Polled poll_once(int input, int wake, long long deadline)
+{
+    int wait_ms = look_again_ms;
+    if (deadline >= 0) {
+        const long long left = deadline - now_ms();
+        wait_ms = left < 0 ? 0 : (left < wait_ms ? static_cast<int>(left) : wait_ms);
+    }
+    std::array<pollfd, 2> fds{{{input, POLLIN, 0}, {wake, POLLIN, 0}}};
+    const int ready = poll(fds.data(), wake < 0 ? 1 : 2, wait_ms);
+    if (ready < 0) {
+        return errno == EINTR ? Polled::again : Polled::error;
+    }
+    if (ready == 0) {
+        return deadline >= 0 && now_ms() >= deadline ? Polled::timeout : Polled::again;
+    }
+    if ((fds[1].revents & POLLIN) != 0) {
+        drain(wake);
+    }
+    return (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 ? Polled::input : Polled::again;
+}
 
 } // namespace
 
@@ -189,7 +227,7 @@ TerminalSession::Failed TerminalSession::take()
     return set ? Failed::nothing : Failed::setting;
 }
 
-SignalCharacters TerminalSession::signal_characters() const
+SignalCharacters TerminalSession::signal_characters()
 {
     SignalCharacters characters;
     for (const SignalKey key : signal_keys) {
@@ -238,10 +276,12 @@ bool TerminalSession::wait_for_foreground() const
 }
 
 // Whether the terminal is the wait's now, and takes it where it is. In the
-// foreground after a stop, settings that are not the wait's are someone
-// else's: the shell's, or a stty's meanwhile. They are the ones to leave
-// from now on, and the prompt comes again, where the shell has had the
-// terminal and written on it. Call with the handlers held.
+// foreground, settings that are not the wait's are someone else's: the
+// shell's after a stop, a stty's meanwhile, another PAUSE's that has ended.
+// They are the ones to leave from now on, and, after a stop, the prompt
+// comes again, where the shell has had the terminal and written on it.
+// Call with the handlers held: a stop that comes meanwhile is seen by the
+// next look, by its continue.
 TerminalSession::Hold TerminalSession::hold()
 {
     if (shared.awaiting_continue != 0) {
@@ -256,16 +296,6 @@ TerminalSession::Hold TerminalSession::hold()
     if (shared.terminal_set != 0 && terminal_has(shared.waiting)) {
         return Hold::ours;
     }
-    if (shared.terminal_set != 0 && !continued) {
-        // Changed while PAUSE was not stopped: by another program on the
-        // same terminal, whose settings are its own to put back.
-        shared_with_another_ = true;
-        shared.terminal_set = 0;
-    }
-    if (shared_with_another_ && !continued) {
-        return Hold::ours;
-    }
-    shared_with_another_ = false;
     if (tcgetattr(STDIN_FILENO, &shared.found) == 0) {
         make_waiting_settings();
         set_waiting_settings();
@@ -280,9 +310,7 @@ void TerminalSession::wait_for_wake(int timeout_ms) const
 {
     pollfd wake{wake_, POLLIN, 0};
     if (poll(&wake, wake_ < 0 ? 0 : 1, timeout_ms) > 0) {
-        std::array<char, 64> drained{}; // NOLINT(readability-magic-numbers): any size
-        while (read(wake_, drained.data(), drained.size()) > 0) {
-        }
+        drain(wake_);
     }
 }
 
@@ -295,40 +323,28 @@ Ready TerminalSession::wait_for_input(int timeout_ms)
             const HandlersHeld held;
             hold_now = hold();
         }
-        if (hold_now == Hold::lost) {
+        switch (hold_now) {
+        case Hold::lost:
             return Ready::lost;
-        }
-        if (hold_now == Hold::awaiting_continue) {
+        case Hold::awaiting_continue:
             wait_for_wake(look_again_ms);
             continue;
-        }
-        if (hold_now == Hold::not_yet) {
+        case Hold::not_yet:
             if (!wait_for_foreground()) {
                 return Ready::lost;
             }
             continue;
+        case Hold::ours:
+            break;
         }
-        int wait_ms = look_again_ms;
-        if (deadline >= 0) {
-            const long long left = deadline - now_ms();
-            if (left <= 0) {
-                return Ready::timeout;
-            }
-            wait_ms = left < wait_ms ? static_cast<int>(left) : wait_ms;
+        const Polled polled = poll_once(input_ >= 0 ? input_ : STDIN_FILENO, wake_, deadline);
+        if (polled == Polled::timeout) {
+            return Ready::timeout;
         }
-        std::array<pollfd, 2> fds{{{input_ >= 0 ? input_ : STDIN_FILENO, POLLIN, 0},
-                                   {wake_, POLLIN, 0}}};
-        const int ready = poll(fds.data(), wake_ < 0 ? 1 : 2, wait_ms);
-        if (ready < 0 && errno != EINTR) {
+        if (polled == Polled::error) {
             return Ready::error;
         }
-        if (ready <= 0) {
-            continue;
-        }
-        if ((fds[1].revents & POLLIN) != 0) {
-            wait_for_wake(0);
-        }
-        if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        if (polled == Polled::input) {
             // Read only while the terminal is still the wait's: a read once
             // the foreground had gone would take the shell's first key.
             const HandlersHeld held;

@@ -4,11 +4,12 @@
 // PAUSE changes the settings only while its process group holds the
 // terminal's foreground. Once it has, it puts the found ones back on every
 // way out, whoever holds the foreground then, unless someone else has
-// changed them meanwhile. After a stop, the settings on the terminal are
-// someone else's (the shell's, or a user's stty): they are the ones to leave
-// from now on, and the prompt comes again. A change while PAUSE was not
-// stopped is another program's on the same terminal (a pager after PAUSE in
-// a pipe): PAUSE leaves the terminal to it.
+// changed them meanwhile. Settings on the terminal that are not the wait's
+// are someone else's (the shell's after a stop, a user's stty): they are the
+// ones to leave from now on. A program that starts on the same terminal
+// while PAUSE waits (a pager after it in a pipe) may save the wait's settings
+// as its own to put back, after PAUSE has ended: nothing of PAUSE's can undo
+// that (PAUSE(1) tells the user).
 //
 // The signal handlers (signals.cpp) only record what came, wake the wait,
 // and call give_back_terminal().
@@ -46,7 +47,7 @@ public:
 
     // The interrupt and quit characters that the wait takes as keys: their
     // signals end PAUSE. One that PAUSE ignores stays with the terminal.
-    [[nodiscard]] SignalCharacters signal_characters() const;
+    [[nodiscard]] static SignalCharacters signal_characters();
 
     // The one wait: until a byte is there to read, or timeout_ms has passed
     // (-1: never), holding the terminal meanwhile.
@@ -65,7 +66,7 @@ public:
 private:
     enum class Hold { ours, not_yet, awaiting_continue, lost };
     Hold hold();
-    bool wait_for_foreground() const;
+    [[nodiscard]] bool wait_for_foreground() const;
     void wait_for_wake(int timeout_ms) const;
 
     std::string_view prompt_;
@@ -73,8 +74,6 @@ private:
     sigset_t mask_;
     int input_ = -1; // a descriptor of the terminal of PAUSE's own, non-blocking
     sig_atomic_t seen_continues_ = 0;
-    // Another program set the terminal while PAUSE waited: it is theirs.
-    bool shared_with_another_ = false;
 };
 
 // Puts the found settings back, where PAUSE set the wait's and the terminal

@@ -21,7 +21,8 @@ void add_key(TerminfoKey* keys, std::size_t capacity, std::size_t& count, const 
         return;
     }
     const char* value = tigetstr(name);
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr): curses' own mark
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr):
+    // curses' own mark
     if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0') {
         return;
     }
