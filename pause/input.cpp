@@ -93,6 +93,7 @@ private:
 
 // How long to wait for the next byte of what the bytes so far are; past
 // the time of what only the terminal sends, the rest is dropped as it comes.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): of different units
 int timeout_for(Step step, KeyParser& parser, int key_gap, long long terminal_since)
 {
     switch (step) {

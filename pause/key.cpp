@@ -224,7 +224,7 @@ KeyTable::Match KeyTable::match(std::string_view bytes) const
     const auto* found = std::lower_bound(keys_.begin(), end, bytes);
     const bool whole = found != end && *found == bytes;
     if (whole) {
-        ++found;
+        ++found; // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic): within the array
     }
     const bool prefix =
         found != end && found->size() > bytes.size() && found->substr(0, bytes.size()) == bytes;

@@ -173,6 +173,7 @@ enum class Polled { input, timeout, error, again };
 // be up, and no longer than the foreground's next look. A byte that came in
 // time is taken even where PAUSE looks late, as on a busy machine: the time
 // is up only once none is there.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): both descriptors, named
 Polled poll_once(int input, int wake, long long deadline)
 {
     int wait_ms = look_again_ms;

@@ -21,8 +21,8 @@ void add_key(TerminfoKey* keys, std::size_t capacity, std::size_t& count, const 
         return;
     }
     const char* value = tigetstr(name);
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr):
-    // curses' own mark
+    // curses' own mark of a name that is not a string's
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
     if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0') {
         return;
     }

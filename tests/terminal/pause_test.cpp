@@ -164,7 +164,7 @@ void no_echo(termios& settings)
 void require_locales()
 {
     for (const std::string name :
-         {"id_ID.UTF-8", "en_US.UTF-8", "id_ID.ISO-8859-1", "ja_JP.EUC-JP"}) {
+         {"id_ID.UTF-8", "en_US.UTF-8", "id_ID.ISO-8859-1", "ja_JP.EUC-JP", "zh_CN.GB18030"}) {
         const locale_t installed = newlocale(LC_ALL_MASK, name.c_str(), nullptr);
         const auto dot = name.find('.');
         ASSERT_NE(installed, locale_t{})
@@ -225,6 +225,9 @@ INSTANTIATE_TEST_SUITE_P(
 // apart. ctype is the character set's locale, if not C; escdelay, if any,
 // sets ESCDELAY; term, if any, names the terminal (TERM), whose keys come
 // first.
+// apart_ms: the time between writes, where it matters that they are joined
+// (the pieces of what the terminal sends); by default they must be seen
+// apart, as a held key's repeats are.
 struct TypedAhead {
     const char* name;
     std::vector<std::string> writes;
@@ -232,10 +235,19 @@ struct TypedAhead {
     const char* ctype = nullptr;
     const char* escdelay = nullptr;
     const char* term = nullptr;
+    int apart_ms = -1;
 };
 
-// How often a terminal repeats a held key.
-constexpr std::chrono::milliseconds key_repeat{30};
+// Writes that PAUSE must see apart come a held key's repeat apart (30 ms) on
+// an idle machine. PAUSE meets its key gap only when it runs: on a busy
+// machine, or under valgrind, the writes come further apart, by how long
+// PAUSE took to show its prompt.
+std::chrono::milliseconds seen_apart(std::chrono::steady_clock::duration to_prompt)
+{
+    constexpr std::chrono::milliseconds least{100};
+    const auto scaled = std::chrono::duration_cast<std::chrono::milliseconds>(2 * to_prompt);
+    return std::max(least, scaled);
+}
 
 class KeyThenMore : public testing::TestWithParam<TypedAhead> {};
 
@@ -256,11 +268,14 @@ TEST_P(KeyThenMore, TakesTheFirstKeyOnly)
     if (row.term != nullptr) {
         environment.push_back(std::string("TERM=") + row.term);
     }
+    const auto started = std::chrono::steady_clock::now();
     Pty pty({PAUSE_PATH}, path_with_bin(), Pty::Session::job, Pty::Blocking::yes, environment);
     ASSERT_TRUE(pty.read_until(prompt));
+    const auto apart = row.apart_ms >= 0 ? std::chrono::milliseconds(row.apart_ms)
+                                         : seen_apart(std::chrono::steady_clock::now() - started);
     for (std::size_t i = 0; i < row.writes.size(); ++i) {
         if (i > 0) {
-            std::this_thread::sleep_for(key_repeat);
+            std::this_thread::sleep_for(apart);
         }
         pty.send(row.writes[i]);
     }
@@ -326,9 +341,138 @@ INSTANTIATE_TEST_SUITE_P(
         TypedAhead{"ctrl_q_then_letters", {"\x11yz"}, "yz"},
         // A held Esc: each Esc is a key; the rest, and the letter after, stay.
         TypedAhead{"held_escape_then_letter", {"\x1b", "\x1b", "\x1b", "q"}, "\x1b\x1bq"},
-        // ESCDELAY lengthens the wait for the rest of a key.
-        TypedAhead{"escdelay_joins_slow_alt_x", {"\x1b", "xyz"}, "yz", nullptr, "300"}),
+        // ESCDELAY lengthens the wait for the rest of a key; one that is no
+        // number of milliseconds leaves it as it is.
+        TypedAhead{"escdelay_joins_slow_alt_x", {"\x1b", "xyz"}, "yz", nullptr, "300", nullptr, 30},
+        TypedAhead{"escdelay_invalid_keeps_the_gap", {"\x1b", "xyz"}, "xyz", nullptr, "soon"},
+        // GB18030's characters of two and of four bytes.
+        TypedAhead{"gb18030_two_bytes_then_letters", {"\xb0\xa1yz"}, "yz", "zh_CN.GB18030"},
+        TypedAhead{
+            "gb18030_four_bytes_then_letters", {"\x81\x30\x81\x30yz"}, "yz", "zh_CN.GB18030"},
+        // What the terminal sends may come in pieces, over ssh or on a busy
+        // machine: a paste, a reply, a string, taken whole all the same.
+        TypedAhead{"paste_in_pieces_20ms",
+                   {"\x1b[200~echo one\r", "echo two\r\x1b[201~yz"},
+                   "yz",
+                   nullptr,
+                   nullptr,
+                   nullptr,
+                   20},
+        TypedAhead{"paste_in_pieces_300ms",
+                   {"\x1b[200~echo one\r", "echo two\r\x1b[201~yz"},
+                   "yz",
+                   nullptr,
+                   nullptr,
+                   nullptr,
+                   300},
+        TypedAhead{"cursor_position_in_pieces",
+                   {"\x1b[12;4", "0Rxyz"},
+                   "yz",
+                   nullptr,
+                   nullptr,
+                   nullptr,
+                   300},
+        TypedAhead{"osc_in_pieces",
+                   {"\x1b]11;rgb:0000/", "0000/0000\x1b\\xyz"},
+                   "yz",
+                   nullptr,
+                   nullptr,
+                   nullptr,
+                   300},
+        TypedAhead{"dcs_split_in_its_terminator",
+                   {"\x1bP>|xterm(379)\x1b", "\\xyz"},
+                   "yz",
+                   nullptr,
+                   nullptr,
+                   nullptr,
+                   20},
+        // Replies of the window's size, and plain X10 mouse reports far right.
+        TypedAhead{"window_size_then_key", {"\x1b[8;24;80txyz"}, "yz"},
+        TypedAhead{"x10_column_170_row_100_then_key", {"\x1b[M \xca\x84", "xyz"}, "yz"},
+        // A key that ends on a byte that begins a character takes that
+        // character with it, whole.
+        TypedAhead{"alt_escape_then_e_acute", {"\x1b\x1b\xc3\xa9yz"}, "yz"}),
     name_of<TypedAhead>);
+
+// The prompt's line ends while the echo is still off: keys typed at once
+// after the one that ended the wait are echoed after it, on a line of their
+// own.
+TEST(OneKey, LineEndsBeforeTheEchoIsBack)
+{
+    Pty pty({PAUSE_PATH}, path_with_bin());
+    ASSERT_TRUE(pty.read_until(prompt));
+    pty.send("x");
+    for (int i = 0; i < 100; ++i) {
+        pty.send("y");
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const int status = pty.wait();
+    EXPECT_TRUE(exited_with(status, 0));
+    EXPECT_EQ(pty.output().substr(0, prompt.size() + 2), prompt + "\r\n");
+}
+
+// Two PAUSEs read one terminal in one process group: each takes one key,
+// and neither is left blocked in a read that the other emptied. (Which
+// settings are left depends on which found the other's: started together,
+// the second may find the first's as the ones to leave.)
+TEST(OneKey, TwoPausesOnOneTerminalTakeAKeyEach)
+{
+    if (under_launcher()) {
+        GTEST_SKIP() << "the launcher would run the script's shell, not PAUSE";
+    }
+    for (int round = 0; round < 6; ++round) {
+        Pty pty({"sh", "-c",
+                 R"($FISIKA_TEST_EMULATOR "$0" </dev/tty & $FISIKA_TEST_EMULATOR "$0"; wait)",
+                 PAUSE_PATH},
+                path_with_bin(), Pty::Session::job);
+        ASSERT_TRUE(pty.read_until(prompt));
+        ASSERT_TRUE(pty.read_until(prompt));
+        pty.send("x");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        pty.send("y");
+        const int status = pty.wait();
+        EXPECT_TRUE(exited_with(status, 0)) << "round " << round;
+        EXPECT_EQ(pty.unread_input(), "") << "round " << round;
+    }
+}
+
+// PAUSE's memory, in kilobytes at its peak, as the system counts it.
+long peak_memory_kb(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+// However long a paste is, PAUSE keeps only what finds its end.
+TEST(OneKey, LongPasteInConstantMemory)
+{
+    if (under_launcher()) {
+        GTEST_SKIP() << "valgrind's memory is not PAUSE's";
+    }
+    if (!std::filesystem::exists("/proc/self/status")) {
+        GTEST_SKIP() << "no /proc to tell the memory";
+    }
+    Pty pty({PAUSE_PATH}, path_with_bin());
+    ASSERT_TRUE(pty.read_until(prompt));
+    const long at_prompt = peak_memory_kb(pty.pid());
+    pty.send("\x1b[200~");
+    const std::string block(64 * 1024, 'a');
+    for (int i = 0; i < 16; ++i) {
+        pty.send(block);
+    }
+    const long after = peak_memory_kb(pty.pid());
+    pty.send("\x1b[201~");
+    const int status = pty.wait();
+    EXPECT_TRUE(exited_with(status, 0));
+    ASSERT_GT(at_prompt, 0);
+    EXPECT_LT(after - at_prompt, 256) << "kB more for a paste of 1 MB";
+    EXPECT_EQ(pty.unread_input(), "");
+}
 
 // Some programs leave their terminal non-blocking when they end.
 TEST(OneKey, NonBlockingTerminalWaitsAndKeepsItsFlags)
@@ -484,6 +628,43 @@ INSTANTIATE_TEST_SUITE_P(
                     SignalKey{"ctrl_c_once_ctrl_k_interrupts", "\x03", 0, interrupt_on_ctrl_k},
                     SignalKey{"ctrl_backslash_without_quit", "\x1c", 0, no_quit_key}),
     name_of<SignalKey>);
+
+// A reply that never ends, a byte every few milliseconds, holds the wait
+// no longer than the interrupt key: a terminal never sends it inside one.
+TEST(KeyForSignal, InterruptsAReplyThatNeverEnds)
+{
+    Pty pty({PAUSE_PATH}, path_with_bin(), Pty::Session::job);
+    ASSERT_TRUE(pty.read_until(prompt));
+    pty.send("\x1b]11;rgb:");
+    for (int i = 0; i < 60; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        pty.send("0");
+    }
+    pty.send("\x03");
+    const int status = pty.wait();
+    EXPECT_TRUE(exited_with(status, 128 + SIGINT)) << "the shell";
+    EXPECT_EQ(shown_by_pause(pty), prompt + "\r\n");
+    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+}
+
+// Where the caller ignores SIGINT (nohup, trap '' INT), the interrupt key
+// stays the terminal's and changes nothing: the wait goes on to the next key.
+TEST(KeyForSignal, IgnoredByTheCallerStaysTheTerminals)
+{
+    if (under_launcher()) {
+        GTEST_SKIP() << "the launcher would run the script's shell, not PAUSE";
+    }
+    Pty pty({"sh", "-c", R"(trap '' INT; exec $FISIKA_TEST_EMULATOR "$0")", PAUSE_PATH},
+            path_with_bin(), Pty::Session::job);
+    ASSERT_TRUE(pty.read_until(prompt));
+    pty.send("\x03");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    pty.send("x");
+    const int status = pty.wait();
+    EXPECT_TRUE(exited_with(status, 0));
+    EXPECT_EQ(pty.output(), prompt + "\r\n");
+    EXPECT_EQ(pty.unread_input(), "") << "the key after Ctrl-C ended the wait";
+}
 
 // --- ended by a signal -----------------------------------------------------------
 
@@ -797,6 +978,7 @@ TEST(Stop, DiscardedByTheKernelChangesNothing)
 struct Caller {
     const char* name;
     std::vector<std::string> argv;
+    std::vector<int> blocked = {};
 };
 
 class CallerInTheBackground : public testing::TestWithParam<Caller> {};
@@ -806,7 +988,8 @@ TEST_P(CallerInTheBackground, WaitsStoppedUntilInTheForeground)
     if (under_launcher()) {
         GTEST_SKIP() << "valgrind does not stop a process on SIGTTOU, and would run the caller";
     }
-    Pty pty(GetParam().argv, path_with_bin(), Pty::Session::background_job);
+    Pty pty(GetParam().argv, path_with_bin(), Pty::Session::background_job, Pty::Blocking::yes, {},
+            nullptr, GetParam().blocked);
     ASSERT_TRUE(pty.read_until("[stopped]")) << "PAUSE went on in the background";
     EXPECT_EQ(pty.output(), "[stopped]\r\n") << "PAUSE wrote in the background";
 
@@ -842,7 +1025,8 @@ TEST_P(CallerInTheBackground, ASignalEndsItAndLeavesTheShellsSettings)
 INSTANTIATE_TEST_SUITE_P(Background, CallerInTheBackground,
                          testing::Values(Caller{"directly", {PAUSE_PATH}},
                                          Caller{"sigttou_ignored",
-                                                {"sh", "-c", "trap '' TTOU; exec PAUSE"}}),
+                                                {"sh", "-c", "trap '' TTOU; exec PAUSE"}},
+                                         Caller{"sigttou_blocked", {PAUSE_PATH}, {SIGTTOU}}),
                          name_of<Caller>);
 
 // Stopped from outside once it waits, it is in the background while the
@@ -979,7 +1163,9 @@ INSTANTIATE_TEST_SUITE_P(
 // --- arguments ---------------------------------------------------------------------
 
 const std::string help = golden("stand-in-help.C");
-const std::string version = std::string("PAUSE (") + PACKAGE + ") " + VERSION + "\n";
+// As a release names it: project()'s name and version, which a release
+// changes here too.
+const std::string version = "PAUSE (fisika) 1.0.0\n";
 
 struct Arguments {
     const char* name;

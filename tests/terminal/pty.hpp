@@ -57,6 +57,8 @@ public:
     int wait();
 
     [[nodiscard]] std::string output() const { return output_; }
+    // The command's process: the session's leader.
+    [[nodiscard]] pid_t pid() const { return pid_; }
     [[nodiscard]] termios attributes() const;
     [[nodiscard]] termios attributes_at_start() const { return at_start_; }
     // The file status flags (O_NONBLOCK, say) of the terminal the command got.
