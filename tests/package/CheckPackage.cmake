@@ -298,7 +298,7 @@ if(GENERATOR STREQUAL "RPM")
   foreach(library IN ITEMS GLIBC GLIBCXX)
     if(DEFINED ${library} AND NOT newest_${library} VERSION_EQUAL ${library})
       list(APPEND failures "the newest ${library} version it requires is "
-        "${newest_${library}}, not ${${library}}, which README.md names")
+        "${newest_${library}}, not ${${library}}, which docs/packages.md names")
     endif()
   endforeach()
 endif()
