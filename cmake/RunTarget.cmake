@@ -13,7 +13,27 @@ add_custom_target(run
   COMMENT "Running sinyal, then kecepatan"
   USES_TERMINAL
   VERBATIM)
-# A directory of a target's does not make the target a dependency.
-if(TARGET PAUSE)
-  add_dependencies(run PAUSE)
-endif()
+
+# The README installs right after the run: `run` builds first whatever the
+# default build does (the manual pages, the translations, PAUSE and its
+# link), so that the install finds every file. Deferred to the end of the
+# top folder, when every target is known.
+function(fisika_run_depends_on_all dir)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+    get_target_property(type ${target} TYPE)
+    if(NOT excluded AND NOT target STREQUAL "run" AND NOT type STREQUAL "INTERFACE_LIBRARY")
+      add_dependencies(run ${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    get_property(excluded DIRECTORY "${subdir}" PROPERTY EXCLUDE_FROM_ALL)
+    if(NOT excluded)
+      fisika_run_depends_on_all("${subdir}")
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}"
+  CALL fisika_run_depends_on_all "${PROJECT_SOURCE_DIR}")

@@ -24,7 +24,7 @@
 # hardening-check, readelf and objdump). LAUNCHERS are
 # at the top of a .tar.gz; WORK/links gets a relative symbolic link to each.
 # With GLIBC and GLIBCXX, the newest glibc and libstdc++ symbol versions an
-# .rpm requires are those, which the README names.
+# .rpm requires are those, which docs/packages.md names.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -272,9 +272,10 @@ if(GENERATOR STREQUAL "RPM")
 
   # Only what rpm's generator finds in the programs. With GLIBC and
   # GLIBCXX, only the C and C++ runtime, which every system has: its
-  # sonames, each with the versions of its symbols, no newer than those the
-  # README names. Any other library is linked in (libtinfo: Fedora's has no
-  # symbol versions, which a program linked on Debian would require).
+  # sonames, each with the versions of its symbols, no newer than those
+  # docs/packages.md names. Any other library is linked in (libtinfo:
+  # Fedora's has no symbol versions, which a program linked on Debian would
+  # require).
   execute_process(COMMAND "${RPM}" -qp --requires "${package}" OUTPUT_VARIABLE requires)
   string(REGEX REPLACE "\n$" "" requires "${requires}")
   string(REPLACE "\n" ";" requires "${requires}")
@@ -298,7 +299,7 @@ if(GENERATOR STREQUAL "RPM")
   foreach(library IN ITEMS GLIBC GLIBCXX)
     if(DEFINED ${library} AND NOT newest_${library} VERSION_EQUAL ${library})
       list(APPEND failures "the newest ${library} version it requires is "
-        "${newest_${library}}, not ${${library}}, which README.md names")
+        "${newest_${library}}, not ${${library}}, which docs/packages.md names")
     endif()
   endforeach()
 endif()
