@@ -315,16 +315,17 @@ void TerminalSession::wait_for_wake(int timeout_ms) const
     }
 }
 
+TerminalSession::Hold TerminalSession::held_look()
+{
+    const HandlersHeld held;
+    return hold();
+}
+
 Ready TerminalSession::wait_for_input(int timeout_ms)
 {
     const long long deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
     for (;;) {
-        Hold hold_now = Hold::ours;
-        {
-            const HandlersHeld held;
-            hold_now = hold();
-        }
-        switch (hold_now) {
+        switch (held_look()) {
         case Hold::lost:
             return Ready::lost;
         case Hold::awaiting_continue:
@@ -348,8 +349,7 @@ Ready TerminalSession::wait_for_input(int timeout_ms)
         if (polled == Polled::input) {
             // Read only while the terminal is still the wait's: a read once
             // the foreground had gone would take the shell's first key.
-            const HandlersHeld held;
-            if (hold() == Hold::ours) {
+            if (held_look() == Hold::ours) {
                 return Ready::input;
             }
         }

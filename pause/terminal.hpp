@@ -66,6 +66,7 @@ public:
 private:
     enum class Hold { ours, not_yet, awaiting_continue, lost };
     Hold hold();
+    Hold held_look();
     [[nodiscard]] bool wait_for_foreground() const;
     void wait_for_wake(int timeout_ms) const;
 

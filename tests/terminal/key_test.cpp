@@ -349,10 +349,10 @@ std::vector<NamedKey> library_keys()
 {
     std::vector<TerminfoKey> keys(KeyTable::capacity);
     keys.resize(terminal_keys(keys.data(), keys.size()));
-    std::vector<NamedKey> named;
-    for (const TerminfoKey& key : keys) {
-        named.push_back({std::string(key.name), std::string(key.bytes)});
-    }
+    std::vector<NamedKey> named(keys.size());
+    std::transform(keys.begin(), keys.end(), named.begin(), [](const TerminfoKey& key) {
+        return NamedKey{std::string(key.name), std::string(key.bytes)};
+    });
     return named;
 }
 
@@ -368,9 +368,10 @@ std::vector<NamedKey> library_keys_of(const std::string& terminal)
 struct TableOf {
     explicit TableOf(const std::string& terminal)
     {
-        for (const NamedKey& key : library_keys_of(terminal)) {
-            sequences.push_back(key.bytes);
-        }
+        const std::vector<NamedKey> keys = library_keys_of(terminal);
+        sequences.resize(keys.size());
+        std::transform(keys.begin(), keys.end(), sequences.begin(),
+                       [](const NamedKey& key) { return key.bytes; });
         table = KeyTable(sequences);
     }
     std::vector<std::string> sequences;
