@@ -294,14 +294,18 @@ TerminalSession::Hold TerminalSession::hold()
         return continued ? Hold::not_yet : Hold::lost;
     }
     seen_continues_ = shared.continues;
-    if (shared.terminal_set != 0 && terminal_has(shared.waiting)) {
-        return Hold::ours;
+    // A stop from outside (SIGSTOP) may come anywhere here, its continue
+    // waiting, blocked, until the look is over: the terminal taken again
+    // before the continue is seen still owes the prompt then.
+    if (shared.terminal_set == 0 || !terminal_has(shared.waiting)) {
+        if (tcgetattr(STDIN_FILENO, &shared.found) == 0) {
+            make_waiting_settings();
+            set_waiting_settings();
+        }
+        taken_again_ = true;
     }
-    if (tcgetattr(STDIN_FILENO, &shared.found) == 0) {
-        make_waiting_settings();
-        set_waiting_settings();
-    }
-    if (continued) {
+    if (continued && taken_again_) {
+        taken_again_ = false;
         show_prompt_again(prompt_);
     }
     return Hold::ours;

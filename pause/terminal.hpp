@@ -75,6 +75,8 @@ private:
     sigset_t mask_;
     int input_ = -1; // a descriptor of the terminal of PAUSE's own, non-blocking
     sig_atomic_t seen_continues_ = 0;
+    // Taken again since the prompt was last shown, as after a stop.
+    bool taken_again_ = false;
 };
 
 // Puts the found settings back, where PAUSE set the wait's and the terminal

@@ -461,7 +461,7 @@ TEST(OneKey, LongPasteInConstantMemory)
     ASSERT_TRUE(pty.read_until(prompt));
     const long at_prompt = peak_memory_kb(pty.pid());
     pty.send("\x1b[200~");
-    const std::string block(64 * 1024, 'a');
+    const std::string block(std::size_t{64} * 1024, 'a');
     for (int i = 0; i < 16; ++i) {
         pty.send(block);
     }
