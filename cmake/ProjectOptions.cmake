@@ -22,6 +22,12 @@ target_compile_options(fisika_options INTERFACE
   $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:
     -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
     -ffile-prefix-map=${PROJECT_BINARY_DIR}=.>)
+# With GCC's link-time optimization the link compiles again, and writes its
+# own debug information: it needs the same maps.
+target_link_options(fisika_options INTERFACE
+  $<$<CXX_COMPILER_ID:GNU>:
+    -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+    -ffile-prefix-map=${PROJECT_BINARY_DIR}=.>)
 
 # MinGW-w64 stamps each executable with the time of its link.
 if(MINGW)

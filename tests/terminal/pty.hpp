@@ -87,8 +87,8 @@ std::string read_all(int fd);
 void set_environment(const std::vector<std::string>& settings);
 
 // The words of a command line as FISIKA_TEST_LAUNCHER gives them: separated
-// by spaces, a word in double quotes holding spaces too, and there \" and \\
-// standing for " and \ (a build folder's name may have spaces).
+// by spaces; a word in double quotes may hold spaces too (a build folder's
+// name may), and in it a backslash makes the " or backslash after it plain.
 std::vector<std::string> words_of(const std::string& line);
 
 // In a child process: runs argv, found on PATH, behind the launcher that
