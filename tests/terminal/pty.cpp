@@ -354,21 +354,21 @@ std::vector<std::string> words_of(const std::string& line)
     bool in_word = false;
     bool quoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted && c == '\\' && i + 1 < line.size() &&
+        const char letter = line[i];
+        if (quoted && letter == '\\' && i + 1 < line.size() &&
             (line[i + 1] == '"' || line[i + 1] == '\\')) {
             word += line[++i];
-        } else if (c == '"') {
+        } else if (letter == '"') {
             quoted = !quoted;
             in_word = true;
-        } else if (c == ' ' && !quoted) {
+        } else if (letter == ' ' && !quoted) {
             if (in_word) {
                 words.push_back(word);
                 word.clear();
                 in_word = false;
             }
         } else {
-            word += c;
+            word += letter;
             in_word = true;
         }
     }
