@@ -1,9 +1,5 @@
-# What only developers need: the tests, the benchmark and the static checks.
-
-include(CTest)
-if(BUILD_TESTING)
-  add_subdirectory(tests)
-endif()
+# What only developers need beside the tests: the benchmark and the static
+# checks.
 
 # The benchmark reads /proc and links its floor statically, and it would
 # measure only the sanitizers' cost under them, or the emulator's.

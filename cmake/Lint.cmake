@@ -3,20 +3,11 @@
 # shellcheck finding. clang-tidy runs as part of the build in the clang preset
 # (CMAKE_CXX_CLANG_TIDY).
 
-# Every C and C++ source and header of the project's own folders.
-set(lint_patterns "")
-foreach(folder IN ITEMS sinyal kecepatan pause tests bench)
-  foreach(extension IN ITEMS c cpp h hpp)
-    list(APPEND lint_patterns "${PROJECT_SOURCE_DIR}/${folder}/*.${extension}")
-  endforeach()
-endforeach()
-file(GLOB_RECURSE lint_sources CONFIGURE_DEPENDS ${lint_patterns})
-
 find_program(CLANG_FORMAT_EXECUTABLE clang-format)
 if(CLANG_FORMAT_EXECUTABLE)
   add_custom_target(format-check
-    COMMAND "${CLANG_FORMAT_EXECUTABLE}" --dry-run --Werror ${lint_sources}
-    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+    COMMAND "${CMAKE_COMMAND}" "-DCLANG_FORMAT=${CLANG_FORMAT_EXECUTABLE}"
+      "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" -P "${PROJECT_SOURCE_DIR}/cmake/FormatCheck.cmake"
     COMMENT "Checking the format of the sources"
     VERBATIM)
 endif()

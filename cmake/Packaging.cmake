@@ -6,7 +6,7 @@
 #
 # Install components: `programs` (the programs, their manual pages and
 # translations), `documentation` (the license and the changelog as they
-# are), `debian` (the same in the form Debian's policy wants, for the .deb
+# are; the license in the packages only), `debian` (the same in the form Debian's policy wants, for the .deb
 # only), `rpm` (the license where Fedora keeps licenses, and the changelog,
 # for the .rpm only) and `portable` (the README and the launchers at the top
 # of the .tar.gz, for it only).
@@ -50,8 +50,13 @@ if(WIN32)
     DESTINATION . COMPONENT documentation)
   set(FISIKA_PACKAGE_GENERATORS ZIP)
 else()
-  install(FILES LICENSE CHANGELOG.md DESTINATION "${CMAKE_INSTALL_DOCDIR}"
+  install(FILES CHANGELOG.md DESTINATION "${CMAKE_INSTALL_DOCDIR}"
     COMPONENT documentation)
+  # The license only where a package of ours brings it: a distribution's
+  # package has its own (Debian's copyright file, rpm's %license), beside
+  # which a second one is in the way (lintian: extra-license-file).
+  install(FILES LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}"
+    COMPONENT documentation EXCLUDE_FROM_ALL)
   # At the top of the .tar.gz: what to do with it, and for each program a
   # launcher that runs it with the package's own PAUSE, from any folder.
   if(FISIKA_STATIC_RUNTIME)

@@ -22,6 +22,12 @@ target_compile_options(fisika_options INTERFACE
   $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:
     -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
     -ffile-prefix-map=${PROJECT_BINARY_DIR}=.>)
+# With GCC's link-time optimization the link compiles again, and writes its
+# own debug information: it needs the same maps.
+target_link_options(fisika_options INTERFACE
+  $<$<CXX_COMPILER_ID:GNU>:
+    -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+    -ffile-prefix-map=${PROJECT_BINARY_DIR}=.>)
 
 # MinGW-w64 stamps each executable with the time of its link.
 if(MINGW)
@@ -50,7 +56,16 @@ target_link_options(fisika_static_runtime INTERFACE -Wl,--gc-sections)
 if(WIN32)
   target_link_options(fisika_static_runtime INTERFACE -static)
 else()
-  target_compile_options(fisika_static_runtime INTERFACE -fPIE)
+  # Code for a PIE, which most compilers make unasked (Debian's, Fedora's):
+  # -fPIE only where they do not. Given where it changes nothing, it has
+  # Debian's blhc take PIE for asked of every compiler line, and report it
+  # missing from all the others.
+  include(CheckCXXSourceCompiles)
+  check_cxx_source_compiles("#ifndef __PIE__\n#error no PIE\n#endif\nint main() { return 0; }"
+    FISIKA_COMPILER_MAKES_PIE)
+  if(NOT FISIKA_COMPILER_MAKES_PIE)
+    target_compile_options(fisika_static_runtime INTERFACE -fPIE)
+  endif()
   target_link_options(fisika_static_runtime INTERFACE -static-pie)
 endif()
 

@@ -1,7 +1,9 @@
 # Installs the build into an empty prefix, as a user's cmake --install would,
 # and checks that each link LINKS names ("<path> -> <target>", relative to
-# the prefix) reads back as its target.
-#   cmake -DBUILD=<dir> -DPREFIX=<dir> [-DLINKS=<link>;...] -P Install.cmake
+# the prefix) reads back as its target, and that no path ABSENT names is
+# there.
+#   cmake -DBUILD=<dir> -DPREFIX=<dir> [-DLINKS=<link>;...] [-DABSENT=<path>;...]
+#         -P Install.cmake
 
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
@@ -20,5 +22,11 @@ foreach(link IN LISTS LINKS)
   endif()
   if(NOT actual STREQUAL target)
     message(FATAL_ERROR "${path} is not a symbolic link to '${target}' (it reads '${actual}')")
+  endif()
+endforeach()
+
+foreach(path IN LISTS ABSENT)
+  if(EXISTS "${PREFIX}/${path}" OR IS_SYMLINK "${PREFIX}/${path}")
+    message(FATAL_ERROR "${PREFIX}/${path} is installed")
   endif()
 endforeach()

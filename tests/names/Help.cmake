@@ -1,6 +1,9 @@
 # Runs a command that asks PAUSE for its help, and compares the answer with
 # the golden help text, whose usage line names PAUSE, with NAME in its place.
-#   cmake -DGOLDEN=<file> -DNAME=<name> "-DCOMMAND=<command>;<arg>..." -P Help.cmake
+#   cmake -DGOLDEN=<file> -DNAME=<name> [-DLOCALE=<name>]
+#         "-DCOMMAND=<command>;<arg>..." -P Help.cmake
+# LOCALE, where the run is in one, must be installed, or the run skips
+# (tests/Locales.cmake).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -9,6 +12,15 @@ foreach(var IN ITEMS GOLDEN NAME COMMAND)
     message(FATAL_ERROR "${var} is not set")
   endif()
 endforeach()
+
+if(LOCALE)
+  include("${CMAKE_CURRENT_LIST_DIR}/../Locales.cmake")
+  missing_locales(missing "${LOCALE}")
+  if(missing)
+    message("${missing}")
+    return()
+  endif()
+endif()
 
 # The usage line's first word is "Usage:" in the golden text's language.
 file(READ "${GOLDEN}" golden)

@@ -8,7 +8,7 @@
 #         [-DREADELF=<readelf> [-DSTATIC=ON|OFF] [-DHARDENED=ON
 #          [-DHARDENING_CHECK=<path>] [-DOBJDUMP=<objdump> -DBUILT=<bin dir>]]]
 #         [-DLAUNCHERS="<name> ..."]
-#         [-DRPM=<rpm> -DRPM2ARCHIVE=<rpm2archive>
+#         [-DRPM=<rpm> -DRPM2ARCHIVE=<rpm2archive> [-DBITS=32|64]
 #          [-DGLIBC=<version> -DGLIBCXX=<version>]]
 #         -P CheckPackage.cmake
 #
@@ -24,7 +24,8 @@
 # hardening-check, readelf and objdump). LAUNCHERS are
 # at the top of a .tar.gz; WORK/links gets a relative symbolic link to each.
 # With GLIBC and GLIBCXX, the newest glibc and libstdc++ symbol versions an
-# .rpm requires are those, which docs/packages.md names.
+# .rpm requires are those, which docs/packages.md names. BITS, the programs' word
+# size, says whether rpm marks their requirements (64bit).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -279,6 +280,12 @@ if(GENERATOR STREQUAL "RPM")
   execute_process(COMMAND "${RPM}" -qp --requires "${package}" OUTPUT_VARIABLE requires)
   string(REGEX REPLACE "\n$" "" requires "${requires}")
   string(REPLACE "\n" ";" requires "${requires}")
+  set(word_size "(\\(64bit\\))?")
+  if(BITS EQUAL 64)
+    set(word_size "\\(64bit\\)")
+  elseif(BITS EQUAL 32)
+    set(word_size "")
+  endif()
   set(newest_GLIBC 0)
   set(newest_GLIBCXX 0)
   foreach(requirement IN LISTS requires)
@@ -286,9 +293,17 @@ if(GENERATOR STREQUAL "RPM")
     if(DEFINED GLIBC)
       set(soname "(libc|libm|libstdc\\+\\+|libgcc_s|ld-linux[-a-z0-9_]*)")
     endif()
-    if(requirement MATCHES "^${soname}\\.so\\.[0-9]+\\((([A-Z][A-Z0-9_]*)_([0-9][0-9.]*))?\\)(\\(64bit\\))?$")
-      set(library "${CMAKE_MATCH_3}")
-      set(version "${CMAKE_MATCH_4}")
+    # rpm writes a 64-bit program's requirements with "(64bit)", a 32-bit
+    # one's without, and a soname with no version as "()" or bare.
+    if(requirement MATCHES "^${soname}\\.so\\.[0-9]+(\\((([A-Z][A-Z0-9_]*)_([0-9][0-9.]*)|[A-Z][A-Z0-9_]*)?\\))?${word_size}$")
+      set(library "${CMAKE_MATCH_4}")
+      set(version "${CMAKE_MATCH_5}")
+      # Relative relocations packed (ld -z pack-relative-relocs), which
+      # glibc loads from 2.36 on.
+      if(CMAKE_MATCH_3 STREQUAL "GLIBC_ABI_DT_RELR")
+        set(library GLIBC)
+        set(version 2.36)
+      endif()
       if(library MATCHES "^GLIBC(XX)?$" AND version VERSION_GREATER newest_${library})
         set(newest_${library} "${version}")
       endif()

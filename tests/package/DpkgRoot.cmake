@@ -15,6 +15,8 @@ set(dpkg "${CMAKE_COMMAND}" -E env "PATH=$ENV{PATH}:/usr/local/sbin:/usr/sbin:/s
   "${DPKG}" "--root=${ROOT}" --log=/dev/null --force-not-root --force-depends)
 
 if(MODE STREQUAL "install")
+  # ROOT.installed marks an install that succeeded.
+  file(REMOVE "${ROOT}.installed")
   file(GLOB package "${DIR}/*.deb")
   list(LENGTH package count)
   if(NOT count EQUAL 1)
@@ -39,7 +41,14 @@ if(MODE STREQUAL "install")
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "dpkg cannot install ${package} into ${ROOT}")
   endif()
+  file(TOUCH "${ROOT}.installed")
 elseif(MODE STREQUAL "purge")
+  # After a failed install there is nothing to remove, nor to check.
+  if(NOT EXISTS "${ROOT}.installed")
+    message("SKIPPED: the install failed: nothing to remove")
+    return()
+  endif()
+  file(REMOVE "${ROOT}.installed")
   execute_process(COMMAND ${dpkg} --purge fisika RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "dpkg cannot purge fisika from ${ROOT}")

@@ -2,7 +2,9 @@
 # included: any error or warning fails, and so does an info tag that the
 # package's overrides are there to silence, or an override that silences
 # nothing.
-#   cmake -DLINTIAN=<path> -DDIR=<dir> -P Lintian.cmake
+# Its temporary files (mldbm-elf-*, which it leaves behind) go to WORK, a
+# folder of the test's own, not to the system's.
+#   cmake -DLINTIAN=<path> -DDIR=<dir> -DWORK=<dir> -P Lintian.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -11,8 +13,10 @@ list(LENGTH package count)
 if(NOT count EQUAL 1)
   message(FATAL_ERROR "expected one .deb in ${DIR}, found: ${package}")
 endif()
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
 execute_process(
-  COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C
+  COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C "TMPDIR=${WORK}"
     "${LINTIAN}" --pedantic --fail-on error,warning --display-level ">=info" "${package}"
   OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
 message("${output}")

@@ -3,8 +3,11 @@
 # in a folder of its own, later, with one job, and with a time zone, a umask,
 # a locale and a HOME of its own, unlike any developer's or CI's, and, run
 # as root, as another user.
-#   cmake -DSOURCE_DIR=<dir> -DINITIAL_CACHE=<file> -DGENERATOR=<cpack -G>
-#         -DFIRST=<dir> -DWORK=<dir> -P Reproducible.cmake
+# It is built with the first build's generator (BUILD_GENERATOR): where each
+# runs the compiler is in what is built (DW_AT_comp_dir), and a packager's
+# machine may have no other.
+#   cmake -DSOURCE_DIR=<dir> -DINITIAL_CACHE=<file> -DBUILD_GENERATOR=<cmake -G>
+#         -DGENERATOR=<cpack -G> -DFIRST=<dir> -DWORK=<dir> -P Reproducible.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -35,7 +38,7 @@ endif()
 list(APPEND builder sh -c "umask 077 && exec \"$@\"" sh)
 foreach(step IN ITEMS configure build package)
   if(step STREQUAL "configure")
-    set(command "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK}/build" -G Ninja
+    set(command "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK}/build" -G "${BUILD_GENERATOR}"
       -C "${INITIAL_CACHE}")
   elseif(step STREQUAL "build")
     set(command "${CMAKE_COMMAND}" --build "${WORK}/build" --parallel 1)

@@ -12,6 +12,8 @@ set(ENV{LC_ALL} C)
 set(rpm "${RPM}" "--root=${ROOT}" --dbpath=/var/lib/rpm)
 
 if(MODE STREQUAL "install")
+  # ROOT.installed marks an install that succeeded.
+  file(REMOVE "${ROOT}.installed")
   file(GLOB package "${DIR}/*.rpm")
   list(LENGTH package count)
   if(NOT count EQUAL 1)
@@ -51,7 +53,14 @@ if(MODE STREQUAL "install")
       endif()
     endforeach()
   endif()
+  file(TOUCH "${ROOT}.installed")
 elseif(MODE STREQUAL "erase")
+  # After a failed install there is nothing to remove, nor to check.
+  if(NOT EXISTS "${ROOT}.installed")
+    message("SKIPPED: the install failed: nothing to remove")
+    return()
+  endif()
+  file(REMOVE "${ROOT}.installed")
   execute_process(COMMAND ${rpm} --query --list fisika
     OUTPUT_VARIABLE owned RESULT_VARIABLE status)
   if(NOT status EQUAL 0)

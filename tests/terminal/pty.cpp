@@ -347,15 +347,44 @@ void set_environment(const std::vector<std::string>& settings)
     }
 }
 
+std::vector<std::string> words_of(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool in_word = false;
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char letter = line[i];
+        if (quoted && letter == '\\' && i + 1 < line.size() &&
+            (line[i + 1] == '"' || line[i + 1] == '\\')) {
+            word += line[++i];
+        } else if (letter == '"') {
+            quoted = !quoted;
+            in_word = true;
+        } else if (letter == ' ' && !quoted) {
+            if (in_word) {
+                words.push_back(word);
+                word.clear();
+                in_word = false;
+            }
+        } else {
+            word += letter;
+            in_word = true;
+        }
+    }
+    if (in_word) {
+        words.push_back(word);
+    }
+    return words;
+}
+
 void exec_launched(const std::vector<std::string>& argv)
 {
     std::vector<std::string> command;
     const auto add_words = [&command](const char* variable) {
-        if (const char* words = std::getenv(variable)) {
-            std::istringstream stream(words);
-            for (std::string word; stream >> word;) {
-                command.push_back(word);
-            }
+        if (const char* line = std::getenv(variable)) {
+            const std::vector<std::string> words = words_of(line);
+            command.insert(command.end(), words.begin(), words.end());
         }
     };
     add_words("FISIKA_TEST_LAUNCHER");

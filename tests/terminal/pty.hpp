@@ -88,9 +88,14 @@ std::string read_all(int fd);
 // In a child process: sets each variable that settings give as "NAME=value".
 void set_environment(const std::vector<std::string>& settings);
 
+// The words of a command line as FISIKA_TEST_LAUNCHER gives them: separated
+// by spaces; a word in double quotes may hold spaces too (a build folder's
+// name may), and in it a backslash makes the " or backslash after it plain.
+std::vector<std::string> words_of(const std::string& line);
+
 // In a child process: runs argv, found on PATH, behind the launcher that
-// FISIKA_TEST_LAUNCHER names (a command and its options, separated by spaces;
-// valgrind, say), if any. For a cross build, a program given by its path (one
+// FISIKA_TEST_LAUNCHER names (a command and its options, as words_of()
+// reads them; valgrind, say), if any. For a cross build, a program given by its path (one
 // of the build's) runs under the emulator that FISIKA_TEST_EMULATOR names in
 // the same way; a command given by name is the machine's own (sh, say).
 // Exits with 127 if it cannot.

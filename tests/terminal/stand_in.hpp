@@ -14,3 +14,10 @@ std::string prompt_in(const std::string& language);
 // PATH with the build's programs, and so its PAUSE, first (for a cross
 // build, the emulated PAUSE that runs it before them).
 std::string path_with_bin();
+
+// Empty where every locale the cases name loads; otherwise how to make those
+// that do not (as the test scripts say it, tests/Locales.cmake). Without
+// them an Indonesian case would see English, an English case could not tell
+// why, and a key would be read in the wrong character set: such a case
+// skips with it, since a build root may make no locale.
+std::string missing_locales();

@@ -66,17 +66,14 @@ elseif(NOT LINE_END STREQUAL "LF")
   message(FATAL_ERROR "LINE_END must be LF or CRLF")
 endif()
 
-# A run in a locale that is not installed would be in English: say what
-# makes it rather than show a diff. The C library's locale command warns
-# where it cannot set the locale.
+# A run in a locale that is not installed would be in English: it skips,
+# saying what makes it, rather than show a diff.
 if(LOCALE)
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "LC_ALL=${LOCALE}" locale charmap
-    OUTPUT_QUIET ERROR_VARIABLE locale_errors RESULT_VARIABLE locale_status)
-  if(locale_status EQUAL 0 AND NOT locale_errors STREQUAL "")
-    string(REGEX MATCH "^([^.]+)\\.(.+)$" parts "${LOCALE}")
-    message(FATAL_ERROR "the locale ${LOCALE} is not installed; make it with\n"
-      "  sudo localedef -i ${CMAKE_MATCH_1} -f ${CMAKE_MATCH_2} ${LOCALE}\n"
-      "(on Debian and Ubuntu, scripts/setup test makes every locale the tests need)")
+  include("${CMAKE_CURRENT_LIST_DIR}/../Locales.cmake")
+  missing_locales(missing "${LOCALE}")
+  if(missing)
+    message("${missing}")
+    return()
   endif()
 endif()
 

@@ -49,8 +49,9 @@ endif()
 #   marker       a test PAUSE that writes the marker line
 #   failing      the same, but it fails
 #   none         no PAUSE anywhere on PATH
-#   stand-in     the project's own PAUSE, from the build (a cross build's
-#                through tests/emulated-pause/PAUSE, under the emulator)
+#   stand-in     the project's own PAUSE, from the build or the installed copy
+#                under test (a cross build's through
+#                tests/emulated-pause/PAUSE, under the emulator)
 #   own          the project's own PAUSE, which the program must put on PATH
 #                itself: PATH holds only the system's /usr/bin and /bin. Such
 #                a program is a launcher script, which the machine's shell
@@ -86,8 +87,14 @@ function(transcript_case program case)
     set(executable "${arg_FROM}/${program}${CMAKE_EXECUTABLE_SUFFIX}")
     set(bin_dir "${arg_FROM}")
   else()
-    set(executable "$<TARGET_FILE:${program}>")
-    set(bin_dir "$<TARGET_FILE_DIR:sinyal>")
+    # One of the programs under test (tests/CMakeLists.txt), or a test
+    # program of the build's.
+    if(DEFINED tested_${program})
+      set(executable "${tested_${program}}")
+    else()
+      set(executable "$<TARGET_FILE:${program}>")
+    endif()
+    set(bin_dir "${tested_bin_dir}")
   endif()
   if(arg_PAUSE_FROM)
     set(bin_dir "${arg_PAUSE_FROM}")
@@ -152,6 +159,9 @@ function(transcript_case program case)
       "-DCOMMAND=${command}"
       -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/RunTranscript.cmake")
   set_tests_properties("${name}" PROPERTIES LABELS transcript TIMEOUT 120)
+  if(locale)
+    set_property(TEST "${name}" PROPERTY SKIP_REGULAR_EXPRESSION "${locales_skipped}")
+  endif()
   if(arg_LAUNCHER)
     set_property(TEST "${name}" APPEND PROPERTY LABELS memcheck)
   endif()

@@ -1,0 +1,44 @@
+# For the test scripts: where a run needs locales that this machine's C
+# library cannot load, as in a build root that makes none (sbuild's), the
+# case skips, saying how to make them. The tests' SKIP_REGULAR_EXPRESSION
+# (locales_skipped) matches the first line of what it writes.
+
+set(locales_skipped "SKIPPED: the locales? [^\n]* not installed")
+
+# missing_locales(<out> <locale>...): <out> is empty where every locale
+# loads; otherwise it says how to make those that do not, with localedef as
+# root, or without root into a folder that LOCPATH then names.
+function(missing_locales out)
+  set(missing "")
+  foreach(locale IN LISTS ARGN)
+    # The C library's locale command warns where it cannot set the locale.
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env "LC_ALL=${locale}" locale charmap
+      OUTPUT_QUIET ERROR_VARIABLE errors RESULT_VARIABLE status)
+    if(status EQUAL 0 AND NOT errors STREQUAL "")
+      list(APPEND missing "${locale}")
+    endif()
+  endforeach()
+  set(text "")
+  if(missing)
+    list(LENGTH missing count)
+    list(JOIN missing ", " names)
+    if(count EQUAL 1)
+      set(text "SKIPPED: the locale ${names} is not installed; make it with\n")
+    else()
+      set(text "SKIPPED: the locales ${names} are not installed; make them with\n")
+    endif()
+    set(as_root "")
+    set(as_user "")
+    foreach(locale IN LISTS missing)
+      string(REGEX MATCH "^([^.]+)\\.(.+)$" parts "${locale}")
+      string(APPEND as_root "  sudo localedef -i ${CMAKE_MATCH_1} -f ${CMAKE_MATCH_2} ${locale}\n")
+      string(APPEND as_user "  localedef -i ${CMAKE_MATCH_1} -f ${CMAKE_MATCH_2} <folder>/${locale}\n")
+    endforeach()
+    string(APPEND text "${as_root}"
+      "or, without root, into a folder of your own, which LOCPATH then names for the tests "
+      "(with LOCPATH set, the C library loads no other locale: copy /usr/lib/locale/C.utf8 there too):\n"
+      "${as_user}  LOCPATH=<folder> ctest\n"
+      "(on Debian and Ubuntu, scripts/setup test makes every locale the tests need)")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
