@@ -78,7 +78,8 @@ public:
             read_ = true;
             const std::size_t count = terminal_keys(keys_.data(), keys_.size());
             for (std::size_t i = 0; i < count; ++i) {
-                table_.add(keys_.at(i).bytes);
+                // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): bounded above
+                table_.add(keys_[i].bytes);
             }
             table_.sort();
         }

@@ -123,8 +123,8 @@ bool fits(const unsigned char* bytes, std::size_t size, const Form& form, bool w
         return false;
     }
     for (std::size_t index = 0; index < size; ++index) {
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): the caller's bytes
-        if (!in_range(bytes[index], form.bytes.at(index))) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-*): the caller's bytes; bounded above
+        if (!in_range(bytes[index], form.bytes[index])) {
             return false;
         }
     }
@@ -205,7 +205,8 @@ unsigned long with_digit(unsigned long value, unsigned char digit)
 void KeyTable::add(std::string_view key)
 {
     if (!key.empty() && key.size() <= longest_key && size_ < capacity) {
-        keys_.at(size_) = key;
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): bounded above
+        keys_[size_] = key;
         ++size_;
     }
 }
@@ -226,8 +227,8 @@ KeyTable::Match KeyTable::match(std::string_view bytes) const
     if (whole) {
         ++found; // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic): within the array
     }
-    const bool prefix =
-        found != end && found->size() > bytes.size() && found->substr(0, bytes.size()) == bytes;
+    const bool prefix = found != end && found->size() > bytes.size() &&
+                        std::string_view(found->data(), bytes.size()) == bytes;
     if (whole) {
         return prefix ? Match::whole_and_prefix : Match::whole;
     }
@@ -259,7 +260,8 @@ Step KeyParser::feed(unsigned char byte)
         table_open_ = table_ != nullptr && !table_->empty();
     }
     if (key_size_ < key_.size()) {
-        key_.at(key_size_) = static_cast<char>(byte);
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): bounded above
+        key_[key_size_] = static_cast<char>(byte);
         ++key_size_;
     } else {
         table_open_ = false; // longer than any key of a table
@@ -366,7 +368,8 @@ Step KeyParser::done(Step step)
 // A character's first byte: alone, or the first of several.
 Step KeyParser::begin_character(unsigned char byte)
 {
-    character_.at(0) = byte;
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): bounded above
+    character_[0] = byte;
     character_size_ = 1;
     switch (charset_) {
     case Charset::single_byte:
@@ -427,7 +430,8 @@ Step KeyParser::character_byte(unsigned char byte)
     if (character_size_ == character_.size()) {
         return done(Step::press);
     }
-    character_.at(character_size_) = byte;
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): bounded above
+    character_[character_size_] = byte;
     ++character_size_;
     switch (multibyte_character(character_.data(), character_size_)) {
     case Character::goes_on:
@@ -551,8 +555,10 @@ Step KeyParser::csi_parameter(unsigned char byte, bool entry)
         field_colon_ = true;
     } else if (byte <= '9') {
         if (field < value_.size() && !field_colon_) {
-            value_.at(field) = with_digit(value_.at(field), byte);
-            ++digits_.at(field);
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): bounded above
+            value_[field] = with_digit(value_[field], byte);
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): bounded above
+            ++digits_[field];
         } else if (field == 1) {
             event_ = with_digit(event_, byte);
             ++event_digits_;
@@ -652,7 +658,8 @@ Step KeyParser::x10_byte(unsigned char byte)
         }
         return done(Step::report);
     }
-    x10_.at(x10_read_) = byte;
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): bounded above
+    x10_[x10_read_] = byte;
     ++x10_read_;
     if (x10_read_ < x10_.size()) {
         return Step::terminal_goes_on;

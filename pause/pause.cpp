@@ -133,7 +133,10 @@ std::string_view called_name(int argc, char** argv)
     // A caller may give no argv[0] at all.
     const std::string_view path = argc > 0 && *argv != nullptr ? *argv : "";
     const size_t slash = path.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    std::string_view name = path;
+    if (slash != std::string_view::npos) {
+        name.remove_prefix(slash + 1);
+    }
     return name.empty() ? "PAUSE" : name;
 }
 
@@ -163,11 +166,14 @@ int answer(Request request, std::string_view name)
                "  --help, /?  show this help and exit\n"
                "  --version   show the version and exit\n");
         const size_t name_at = usage.find("%s");
-        written = name_at == std::string_view::npos
-                      ? write_all(STDOUT_FILENO, usage)
-                      : write_all(STDOUT_FILENO, usage.substr(0, name_at)) &&
-                            write_all(STDOUT_FILENO, name) &&
-                            write_all(STDOUT_FILENO, usage.substr(name_at + 2));
+        if (name_at == std::string_view::npos) {
+            written = write_all(STDOUT_FILENO, usage);
+        } else {
+            std::string_view after = usage;
+            after.remove_prefix(name_at + 2);
+            written = write_all(STDOUT_FILENO, std::string_view(usage.data(), name_at)) &&
+                      write_all(STDOUT_FILENO, name) && write_all(STDOUT_FILENO, after);
+        }
     }
     if (!written) {
         report(tr_later("write error"), errno);

@@ -1,9 +1,10 @@
 #include "translation.hpp"
 
 #include <algorithm>
+#include <array>
 #include <clocale>
+#include <cstddef>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include <langinfo.h>
@@ -23,29 +24,48 @@ namespace {
 #if FISIKA_NLS
 constexpr const char* domain = "fisika";
 
-// The folder of the running executable, symbolic links resolved; empty where
-// the system does not tell.
-std::string executable_dir()
+constexpr std::size_t longest_path = 4096; // PATH_MAX
+using Path = std::array<char, longest_path>;
+
+// The folder of the running executable, symbolic links resolved, into path;
+// false where the system does not tell, or it does not fit.
+bool executable_dir(Path& path)
 {
-    std::string path;
+    std::size_t size = 0;
 #if defined(__linux__)
-    constexpr size_t longest_path = 4096; // PATH_MAX
-    path.resize(longest_path);
     const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-    if (n <= 0 || static_cast<size_t>(n) >= path.size()) {
-        return {};
+    if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) {
+        return false;
     }
-    path.resize(static_cast<size_t>(n));
+    size = static_cast<std::size_t>(n);
 #elif defined(__APPLE__)
-    std::uint32_t size = 0;
-    _NSGetExecutablePath(nullptr, &size); // tells the size it needs
-    path.resize(size);
-    if (_NSGetExecutablePath(path.data(), &size) != 0) {
-        return {};
+    auto capacity = static_cast<std::uint32_t>(path.size());
+    if (_NSGetExecutablePath(path.data(), &capacity) != 0) {
+        return false;
     }
-    path.resize(path.find('\0'));
+    size = std::string_view(path.data()).size();
+#else
+    return false;
 #endif
-    return path.substr(0, path.rfind('/'));
+    const std::size_t slash = std::string_view(path.data(), size).rfind('/');
+    if (slash == std::string_view::npos) {
+        return false;
+    }
+    path[slash] = '\0';
+    return true;
+}
+
+// folder, '/' and relative, as one path in path; false where it does not fit.
+bool joined(Path& path, std::string_view relative)
+{
+    const std::size_t size = std::string_view(path.data()).size();
+    if (size + 1 + relative.size() >= path.size()) {
+        return false;
+    }
+    path[size] = '/';
+    std::memcpy(&path[size + 1], relative.data(), relative.size());
+    path[size + 1 + relative.size()] = '\0';
+    return true;
 }
 #endif
 
@@ -79,9 +99,9 @@ void use_translations()
     // Beside the executable: in the build tree, under any install prefix and
     // in an unpacked archive alike. Where that is unknown, the C library
     // looks where its own catalogs are.
-    const std::string bin = executable_dir();
-    if (!bin.empty()) {
-        bindtextdomain(domain, (bin + "/" + LOCALE_DIR_FROM_BIN).c_str());
+    Path catalogs{};
+    if (executable_dir(catalogs) && joined(catalogs, LOCALE_DIR_FROM_BIN)) {
+        bindtextdomain(domain, catalogs.data());
     }
 #if FISIKA_LOAD_NO_CONVERTERS
     bind_textdomain_codeset(domain, catalogs_charset);
