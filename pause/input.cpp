@@ -119,7 +119,9 @@ KeyRead read_key_press(TerminalSession& session, Press& press)
 {
     KeyParser parser(charset_of_locale(), TerminalSession::signal_characters());
     const int key_gap = key_gap_ms();
-    TerminalKeys keys;
+    // In static storage, whose pages are touched only where the table is
+    // read: most waits end on a letter, and need none of it.
+    static TerminalKeys keys;
     Step step = Step::report;
     long long terminal_since = 0;
     for (;;) {

@@ -92,6 +92,12 @@ bool shown_as_is(const char* text)
 
 void use_translations()
 {
+    // In the C locale gettext translates nothing, LANGUAGE or not: nothing
+    // to find, and nothing of gettext's to load or allocate.
+    const std::string_view messages = setlocale(LC_MESSAGES, nullptr);
+    if (messages == "C" || messages == "POSIX") {
+        return;
+    }
 #if FISIKA_LOAD_NO_CONVERTERS
     bind_textdomain_codeset("libc", catalogs_charset); // strerror()'s
 #endif
@@ -99,7 +105,7 @@ void use_translations()
     // Beside the executable: in the build tree, under any install prefix and
     // in an unpacked archive alike. Where that is unknown, the C library
     // looks where its own catalogs are.
-    Path catalogs{};
+    static Path catalogs; // static storage: a path's pages touched only as far as it goes
     if (executable_dir(catalogs) && joined(catalogs, LOCALE_DIR_FROM_BIN)) {
         bindtextdomain(domain, catalogs.data());
     }

@@ -353,6 +353,7 @@ std::vector<NamedKey> library_keys()
     std::transform(keys.begin(), keys.end(), named.begin(), [](const TerminfoKey& key) {
         return NamedKey{std::string(key.name), std::string(key.bytes)};
     });
+    drop_terminal_keys();
     return named;
 }
 
