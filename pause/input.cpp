@@ -55,21 +55,11 @@ long long now_ms()
 
 // TERM's keys, read from its terminfo entry once, only when a byte comes
 // that could begin one: every key of every entry begins with a control
-// byte or one above ASCII; letters and digits never wait for it.
+// byte or one above ASCII; letters and digits never wait for it. The entry
+// stays loaded until PAUSE ends: ncurses frees some parts of a damaged one
+// twice.
 class TerminalKeys {
 public:
-    TerminalKeys() = default;
-    ~TerminalKeys()
-    {
-        if (read_) {
-            drop_terminal_keys();
-        }
-    }
-    TerminalKeys(const TerminalKeys&) = delete;
-    TerminalKeys& operator=(const TerminalKeys&) = delete;
-    TerminalKeys(TerminalKeys&&) = delete;
-    TerminalKeys& operator=(TerminalKeys&&) = delete;
-
     const KeyTable* for_key_from(unsigned char byte)
     {
         constexpr unsigned char printable_first = 0x20;

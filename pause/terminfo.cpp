@@ -13,51 +13,77 @@ bool is_key(std::string_view name)
            name != "kxOUT";
 }
 
-// A damaged entry may have a name or a string missing: ncurses gives
-// nullptr there, and (char*)-1 for a name that is not a string's.
-void add_key(TerminfoKey* keys, std::size_t capacity, std::size_t& count, const char* name)
+// A string of the entry, where it has one: curses marks one absent with
+// nullptr and one cancelled with (char*)-1.
+bool present(const char* value)
 {
-    if (name == nullptr || count == capacity || !is_key(name)) {
-        return;
-    }
-    const char* value = tigetstr(name);
-    // curses' own mark of a name that is not a string's
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0') {
-        return;
+    return value != nullptr && value != reinterpret_cast<const char*>(-1) && *value != '\0';
+}
+
+void add_key(TerminfoKey* keys, std::size_t capacity, std::size_t& count, const char* name,
+             const char* value)
+{
+    if (count < capacity && is_key(name) && present(value)) {
+        keys[count] = {name, value}; // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+        ++count;
     }
-    keys[count] = {name, value}; // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
-    ++count;
 }
 
 } // namespace
 
 // ncurses reads the entry as every curses program does, from $TERMINFO,
-// ~/.terminfo, $TERMINFO_DIRS and the system's folders.
+// ~/.terminfo, $TERMINFO_DIRS and the system's folders. Its strings are
+// read from the entry itself, not looked up by name: a damaged entry may
+// have a name missing (nullptr), over which ncurses' own lookup would fall.
+// Such an entry is no entry, as a missing one is.
+// NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): the entry's C arrays
 std::size_t terminal_keys(TerminfoKey* keys, std::size_t capacity)
 {
-    std::size_t count = 0;
     int status = 0;
     constexpr int curses_ok = 0; // curses' OK, which term.h leaves to curses.h
     if (setupterm(nullptr, STDIN_FILENO, &status) != curses_ok || cur_term == nullptr) {
         return 0;
     }
-    // strnames lists the standard capabilities; the entry's own extended
-    // ones are in ext_Names, booleans, then numbers, then strings.
-    for (const char* const* name = strnames; *name != nullptr; ++name) { // NOLINT
-        add_key(keys, capacity, count, *name);
+    const TERMTYPE& entry = cur_term->type;
+    if (entry.Strings == nullptr) {
+        return 0;
+    }
+    std::size_t standard = entry.num_Strings;
+    std::size_t extended = 0;
+#if NCURSES_XNAMES
+    // The extended names: booleans, then numbers, then strings, the strings'
+    // values last among all strings.
+    const std::size_t names =
+        static_cast<std::size_t>(entry.ext_Booleans) + entry.ext_Numbers + entry.ext_Strings;
+    if (names != 0 && entry.ext_Names == nullptr) {
+        return 0;
+    }
+    for (std::size_t i = 0; i < names; ++i) {
+        if (entry.ext_Names[i] == nullptr) {
+            return 0;
+        }
+    }
+    extended = entry.ext_Strings;
+    if (extended > standard) {
+        return 0;
+    }
+    standard -= extended;
+#endif
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < standard && strnames[i] != nullptr; ++i) {
+        add_key(keys, capacity, count, strnames[i], entry.Strings[i]);
     }
 #if NCURSES_XNAMES
-    const TERMTYPE& entry = cur_term->type;
-    if (entry.ext_Names != nullptr) {
-        const unsigned first_string = entry.ext_Booleans + entry.ext_Numbers;
-        for (unsigned i = 0; i < entry.ext_Strings; ++i) {
-            add_key(keys, capacity, count, entry.ext_Names[first_string + i]); // NOLINT
-        }
+    const std::size_t first_name = names - extended;
+    for (std::size_t i = 0; i < extended; ++i) {
+        add_key(keys, capacity, count, entry.ext_Names[first_name + i],
+                entry.Strings[standard + i]);
     }
 #endif
     return count;
 }
+// NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
 
 void drop_terminal_keys()
 {

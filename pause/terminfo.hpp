@@ -18,5 +18,6 @@ struct TerminfoKey {
 // drop_terminal_keys().
 std::size_t terminal_keys(TerminfoKey* keys, std::size_t capacity);
 
-// Frees the entry that terminal_keys() loaded, and so its strings.
+// Frees the entry that terminal_keys() loaded, and so its strings; for a
+// sound entry only: ncurses frees parts of a damaged one twice.
 void drop_terminal_keys();
