@@ -15,7 +15,7 @@ int main(void)
         return 1;
     }
     waiting = found;
-    waiting.c_lflag &= (tcflag_t)~(ICANON | ECHO);
+    waiting.c_lflag &= (tcflag_t) ~(ICANON | ECHO);
     waiting.c_cc[VMIN] = 1;
     waiting.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &waiting);

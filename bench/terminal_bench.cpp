@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <string>
@@ -29,6 +30,14 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr int rounds_by_default = 150;
+constexpr int exec_failed = 127;
+constexpr int output_timeout_ms = 10000;
+constexpr std::size_t buffer_size = 4096;
+constexpr int name_width = 20;
+constexpr int figure_width = 6;
+constexpr double ms_per_second = 1000;
 
 struct Contender {
     const char* name;
@@ -47,29 +56,23 @@ struct Contender {
 // rusage of its end would count the benchmark's own, forked, too.
 long peak_memory_kb(pid_t pid)
 {
-    FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
-    if (status == nullptr) {
-        return 0;
-    }
-    std::array<char, 256> line{};
-    long kb = 0;
-    while (std::fgets(line.data(), static_cast<int>(line.size()), status) != nullptr) {
-        if (std::strncmp(line.data(), "VmHWM:", 6) == 0) {
-            kb = std::strtol(line.data() + 6, nullptr, 10); // NOLINT: within the line
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const std::string field = "VmHWM:";
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field, 0) == 0) {
+            return std::stol(line.substr(field.size()));
         }
     }
-    std::fclose(status);
-    return kb;
+    return 0;
 }
 
 // One run on a fresh terminal: the seconds it took, and its peak memory.
 double run_once(const std::vector<std::string>& argv, const std::string& prompt, long& peak_kb)
 {
-    std::vector<char*> args;
-    for (const std::string& arg : argv) {
-        args.push_back(const_cast<char*>(arg.c_str())); // NOLINT: execv's type
-    }
-    args.push_back(nullptr);
+    std::vector<char*> args(argv.size() + 1, nullptr);
+    std::transform(argv.begin(), argv.end(), args.begin(), [](const std::string& arg) {
+        return const_cast<char*>(arg.c_str()); // NOLINT: execv's type
+    });
     const auto started = std::chrono::steady_clock::now();
     int master = -1;
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
@@ -81,14 +84,14 @@ double run_once(const std::vector<std::string>& argv, const std::string& prompt,
         setenv("LC_ALL", "C", 1);
         unsetenv("LANGUAGE");
         execv(args[0], args.data());
-        _exit(127);
+        _exit(exec_failed);
     }
     std::string shown;
     bool typed = false;
-    std::array<char, 4096> buffer{};
+    std::array<char, buffer_size> buffer{};
     for (;;) {
         pollfd output{master, POLLIN, 0};
-        if (poll(&output, 1, 10000) <= 0) {
+        if (poll(&output, 1, output_timeout_ms) <= 0) {
             kill(pid, SIGKILL);
             break;
         }
@@ -124,7 +127,7 @@ double median(std::vector<double> values)
 
 int main(int argc, char* argv[])
 {
-    int rounds = 150;
+    int rounds = rounds_by_default;
     if (argc == 3 && std::string(argv[1]) == "--rounds") { // NOLINT: main's own arguments
         rounds = std::max(1, std::atoi(argv[2]));          // NOLINT
     }
@@ -156,13 +159,14 @@ int main(int argc, char* argv[])
     std::cout << "\nmedian of the rounds' ratios to the C pause, and peak memory:\n";
     for (const Contender& contender : contenders) {
         std::vector<double> ratios;
-        for (std::size_t r = 0; r < contender.seconds.size(); ++r) {
-            ratios.push_back(contender.seconds[r] / contenders[0].seconds[r]);
+        for (std::size_t round = 0; round < contender.seconds.size(); ++round) {
+            ratios.push_back(contender.seconds[round] / contenders[0].seconds[round]);
         }
-        std::cout << "  " << std::left << std::setw(20) << contender.name << std::right
-                  << std::setw(6) << median(ratios) << "   " << std::setw(6) << contender.peak_kb
-                  << " KiB  (" << std::setprecision(3) << median(contender.seconds) * 1000 << " ms)"
-                  << std::setprecision(2) << '\n';
+        std::cout << "  " << std::left << std::setw(name_width) << contender.name << std::right
+                  << std::setw(figure_width) << median(ratios) << "   " << std::setw(figure_width)
+                  << contender.peak_kb << " KiB  (" << std::setprecision(3)
+                  << median(contender.seconds) * ms_per_second << " ms)" << std::setprecision(2)
+                  << '\n';
     }
     return 0;
 }

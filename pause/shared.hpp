@@ -38,5 +38,6 @@ struct Shared {
     volatile sig_atomic_t awaiting_continue = 0;
 };
 
-// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the handlers need it
+// Constant-initialized: every field has a constant initializer.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables,bugprone-dynamic-static-initializers)
 extern Shared shared;

@@ -50,6 +50,7 @@ std::size_t terminal_keys(TerminfoKey* keys, std::size_t capacity)
         return 0;
     }
     std::size_t standard = entry.num_Strings;
+    // cppcheck-suppress unreadVariable ; read below, where ncurses has extended names
     std::size_t extended = 0;
 #if NCURSES_XNAMES
     // The extended names: booleans, then numbers, then strings, the strings'

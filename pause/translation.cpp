@@ -31,6 +31,7 @@ using Path = std::array<char, longest_path>;
 // false where the system does not tell, or it does not fit.
 bool executable_dir(Path& path)
 {
+    // cppcheck-suppress unreadVariable ; set by each system's branch
     std::size_t size = 0;
 #if defined(__linux__)
     const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
