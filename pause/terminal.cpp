@@ -108,14 +108,21 @@ void make_waiting_settings()
     }
 }
 
-// The wait's settings on the terminal, and what it took of them.
+// The wait's settings on the terminal, and what it took of them: a
+// terminal may leave out what it cannot do. Settings that are not the
+// wait's at all are someone else's, set while a stop from outside held
+// PAUSE between the two calls: the next look takes the terminal again.
 bool set_waiting_settings()
 {
     shared.terminal_set = 1;
     if (tcsetattr(STDIN_FILENO, TCSANOW, &shared.waiting) != 0) {
         return false;
     }
-    tcgetattr(STDIN_FILENO, &shared.waiting);
+    termios taken{};
+    if (tcgetattr(STDIN_FILENO, &taken) == 0 &&
+        (taken.c_lflag & static_cast<tcflag_t>(ICANON | ECHO)) == 0) {
+        shared.waiting = taken;
+    }
     return true;
 }
 

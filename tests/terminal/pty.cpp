@@ -302,6 +302,13 @@ void Pty::read_rest_of_output()
     searched_ = std::min(searched, output_.size());
 }
 
+void Pty::set_attributes(const termios& settings) const
+{
+    if (tcsetattr(slave_, TCSANOW, &settings) != 0) {
+        throw system_error("tcsetattr");
+    }
+}
+
 termios Pty::attributes() const
 {
     termios now{};

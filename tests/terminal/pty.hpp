@@ -60,6 +60,8 @@ public:
     // The command's process: the session's leader.
     [[nodiscard]] pid_t pid() const { return pid_; }
     [[nodiscard]] termios attributes() const;
+    // Sets the terminal's settings, as a shell does before it continues a job.
+    void set_attributes(const termios& settings) const;
     [[nodiscard]] termios attributes_at_start() const { return at_start_; }
     // The file status flags (O_NONBLOCK, say) of the terminal the command got.
     [[nodiscard]] int status_flags() const;
