@@ -937,51 +937,39 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Without job control (the command leads its session, so its process group
 // is orphaned) the kernel discards Ctrl-Z: the wait simply goes on.
-// The first child of a process, once it has one; -1 if none comes.
-pid_t child_of(pid_t pid)
+// A process's state letter, as /proc has it ('T' stopped); 0 where gone.
+char state_of(pid_t pid)
 {
-    const std::string children =
-        "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
-    for (int tries = 0; tries < 500; ++tries) {
-        const std::string listed = read_file(children);
-        if (!listed.empty()) {
-            return static_cast<pid_t>(std::stol(listed));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const auto end_of_name = stat.rfind(')');
+    return end_of_name == std::string::npos || end_of_name + 2 >= stat.size()
+               ? '\0'
+               : stat[end_of_name + 2];
 }
 
 // A stop from outside at each point of PAUSE's look at the terminal, one
-// point a run: strace stops PAUSE just before its n-th call on the terminal,
-// the test puts the settings back as a shell does while it has the
-// terminal, then continues PAUSE. The prompt comes again, where it had been
-// shown, and the wait's settings with it.
+// point a run: stop_at_call.c stops PAUSE just before its n-th call on the
+// terminal's settings or foreground, the test puts the settings back as a
+// shell does while it has the terminal, then continues PAUSE. The prompt
+// comes again, where it had been shown, and the wait's settings with it.
 TEST(Stop, AtEachPointOfTheLookThePromptComesAgain)
 {
-    if (under_launcher() || std::getenv("FISIKA_TEST_EMULATOR") != nullptr) {
-        GTEST_SKIP() << "strace would trace the launcher";
+    if (std::string(STOP_AT_CALL).empty() || under_launcher()) {
+        GTEST_SKIP() << "PAUSE is not linked dynamically here, or runs under a launcher";
     }
-    if (std::system("strace -V >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "no strace (Debian: apt-get install strace)";
-    }
-    for (int point = 1; point <= 10; ++point) {
+    for (int point = 1; point <= 12; ++point) {
         SCOPED_TRACE("stopped at the terminal call " + std::to_string(point));
-        const std::string trace = (std::filesystem::temp_directory_path() /
-                                   ("pause_test-strace." + std::to_string(getpid())))
-                                      .string();
-        std::filesystem::remove(trace);
-        Pty pty({"strace", "-qq", "-f", "-o", trace, "-e", "trace=ioctl", "-e",
-                 "inject=ioctl:signal=SIGSTOP:when=" + std::to_string(point), PAUSE_PATH},
-                path_with_bin());
-        const pid_t pause = child_of(pty.pid());
-        ASSERT_GT(pause, 0);
-        // strace tells when the stop has come: its own stops at each call
-        // look the same from outside.
-        ASSERT_TRUE(wait_for_file_to_hold(trace, "stopped by SIGSTOP")) << "PAUSE was not stopped";
+        Pty pty({PAUSE_PATH}, path_with_bin(), Pty::Session::leader, Pty::Blocking::yes,
+                {std::string("LD_PRELOAD=") + STOP_AT_CALL,
+                 "FISIKA_STOP_AT_CALL=" + std::to_string(point)});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (state_of(pty.pid()) != 'T') {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "PAUSE was not stopped";
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         const bool shown = pty.read_until(prompt, 100);
         pty.set_attributes(pty.attributes_at_start());
-        kill(pause, SIGCONT);
+        kill(pty.pid(), SIGCONT);
         EXPECT_TRUE(pty.read_until(prompt))
             << (shown ? "the prompt did not come again" : "no prompt");
         EXPECT_TRUE(wait_for_settings(pty, [](const termios& now) {
@@ -991,7 +979,6 @@ TEST(Stop, AtEachPointOfTheLookThePromptComesAgain)
         const int status = pty.wait();
         EXPECT_TRUE(exited_with(status, 0));
         EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
-        std::filesystem::remove(trace);
     }
 }
 
