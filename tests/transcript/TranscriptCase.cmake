@@ -23,10 +23,15 @@ endif()
 
 # Whether the kernel hands the target's executables to an emulator itself
 # (binfmt_misc), so that a shell script can run them: Debian's
-# qemu-user-binfmt registers qemu-<processor>.
+# qemu-user-binfmt registers qemu-<processor>, by qemu's name for it where
+# the toolchain file gives one (qemu-arm for armv7l).
 set(transcript_binfmt FALSE)
 if(CMAKE_CROSSCOMPILING AND NOT WIN32)
-  set(transcript_handler "/proc/sys/fs/binfmt_misc/qemu-${CMAKE_SYSTEM_PROCESSOR}")
+  set(transcript_handler_name "qemu-${CMAKE_SYSTEM_PROCESSOR}")
+  if(FISIKA_BINFMT_HANDLER)
+    set(transcript_handler_name "${FISIKA_BINFMT_HANDLER}")
+  endif()
+  set(transcript_handler "/proc/sys/fs/binfmt_misc/${transcript_handler_name}")
   if(EXISTS "${transcript_handler}" AND EXISTS /proc/sys/fs/binfmt_misc/status)
     file(STRINGS /proc/sys/fs/binfmt_misc/status transcript_binfmt_status LIMIT_COUNT 1)
     file(STRINGS "${transcript_handler}" transcript_handler_status LIMIT_COUNT 1)
@@ -36,7 +41,7 @@ if(CMAKE_CROSSCOMPILING AND NOT WIN32)
   endif()
   if(NOT transcript_binfmt)
     message(STATUS "Launcher script tests disabled: this machine's kernel runs no "
-      "${CMAKE_SYSTEM_PROCESSOR} executable (no binfmt_misc handler qemu-${CMAKE_SYSTEM_PROCESSOR}; "
+      "${CMAKE_SYSTEM_PROCESSOR} executable (no binfmt_misc handler ${transcript_handler_name}; "
       "Debian: apt-get install qemu-user-binfmt)")
   endif()
 endif()
