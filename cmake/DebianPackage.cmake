@@ -80,6 +80,20 @@ if(CMAKE_CROSSCOMPILING)
       "(Debian: apt-get install dpkg-dev)")
     return()
   endif()
+  # dpkg-shlibdeps names the packages of the libraries the programs load from
+  # what dpkg has installed of that architecture; a sysroot's are not (armel,
+  # s390x and mips64el, whose C library cannot be installed here).
+  find_program(DPKG_QUERY_EXECUTABLE dpkg-query)
+  set(runtime_status "")
+  if(DPKG_QUERY_EXECUTABLE)
+    execute_process(COMMAND "${DPKG_QUERY_EXECUTABLE}" -W "-f=\${Status}" "libstdc++6:${architecture}"
+      OUTPUT_VARIABLE runtime_status ERROR_QUIET)
+  endif()
+  if(NOT runtime_status MATCHES "install ok installed")
+    message(STATUS ".deb left out: dpkg has no ${architecture} runtime installed to name the "
+      "programs' dependencies (Debian: apt-get install libstdc++6:${architecture})")
+    return()
+  endif()
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${architecture}")
 endif()
 

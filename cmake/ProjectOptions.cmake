@@ -48,25 +48,43 @@ endif()
 # at start-up, nothing to ship beside the executable; and only the parts of
 # the runtime that are used, since every page of it costs time at start-up.
 # Elsewhere than on Windows it is a static PIE: loaded at a random address,
-# as a dynamically linked program is.
+# as a dynamically linked program is, where the C library can start one
+# (FISIKA_STATIC_PIE). Debian 12's glibc has the start file of a static PIE
+# (rcrt1.o) only for amd64, arm64 and i386: elsewhere the programs are plain
+# static, at a fixed address.
 add_library(fisika_static_runtime INTERFACE)
 add_library(fisika::static_runtime ALIAS fisika_static_runtime)
 target_compile_options(fisika_static_runtime INTERFACE -ffunction-sections -fdata-sections)
 target_link_options(fisika_static_runtime INTERFACE -Wl,--gc-sections)
-if(WIN32)
-  target_link_options(fisika_static_runtime INTERFACE -static)
-else()
+# A static PIE where the C library can start one (its rcrt1.o: Debian 12
+# has it for amd64, arm64 and i386 only); plain -static elsewhere.
+set(FISIKA_STATIC_PIE OFF)
+if(NOT WIN32)
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_FLAGS -fPIE)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
+  check_cxx_source_compiles("int main() { return 0; }" FISIKA_HAVE_STATIC_PIE)
+  unset(CMAKE_REQUIRED_FLAGS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  set(FISIKA_STATIC_PIE ${FISIKA_HAVE_STATIC_PIE})
+  if(NOT FISIKA_STATIC_PIE)
+    message(STATUS "The static programs are not position-independent: "
+      "this C library cannot start a static PIE (no rcrt1.o)")
+  endif()
+endif()
+if(FISIKA_STATIC_PIE)
   # Code for a PIE, which most compilers make unasked (Debian's, Fedora's):
   # -fPIE only where they do not. Given where it changes nothing, it has
   # Debian's blhc take PIE for asked of every compiler line, and report it
   # missing from all the others.
-  include(CheckCXXSourceCompiles)
   check_cxx_source_compiles("#ifndef __PIE__\n#error no PIE\n#endif\nint main() { return 0; }"
     FISIKA_COMPILER_MAKES_PIE)
   if(NOT FISIKA_COMPILER_MAKES_PIE)
     target_compile_options(fisika_static_runtime INTERFACE -fPIE)
   endif()
   target_link_options(fisika_static_runtime INTERFACE -static-pie)
+else()
+  target_link_options(fisika_static_runtime INTERFACE -static)
 endif()
 
 # Everything is compiled for it, so that a library of ours links into either

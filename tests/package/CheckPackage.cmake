@@ -361,9 +361,19 @@ if(READELF)
       list(APPEND failures "${READELF} cannot read ${name}")
       continue()
     endif()
-    # Loaded at a random address, as a PIE.
-    if(NOT headers MATCHES "Type: +DYN ")
+    # Loaded at a random address, as a PIE. A static program is one where
+    # the C library can start a static PIE, and always on the processors
+    # whose Debian 12 glibc has its start file (rcrt1.o): amd64, arm64 and
+    # i386. Elsewhere (armhf, armel, ppc64el, s390x, mips64el) it has none:
+    # a static program there is plain static, at a fixed address.
+    set(pie_required ON)
+    if(STATIC AND NOT STATIC_PIE AND NOT PROCESSOR MATCHES "^(x86_64|aarch64|i[3-6]86)$")
+      set(pie_required OFF)
+    endif()
+    if(pie_required AND NOT headers MATCHES "Type: +DYN ")
       list(APPEND failures "${name} is not position-independent")
+    elseif(NOT pie_required AND NOT headers MATCHES "Type: +EXEC ")
+      list(APPEND failures "${name} is not a plain static executable, which ${PROCESSOR} can start")
     endif()
     if(headers MATCHES "\\] \\.(comment|note) ")
       list(APPEND failures "${name} keeps a section that Debian strips: .${CMAKE_MATCH_1}")
@@ -380,7 +390,9 @@ if(READELF)
     if(NOT headers MATCHES "\n +GNU_RELRO ")
       list(APPEND failures "${name} has no read-only relocations (GNU_RELRO)")
     endif()
-    if(NOT headers MATCHES "\\(FLAGS\\) +[^\n]*BIND_NOW|\\(FLAGS_1\\) +Flags:[^\n]* NOW")
+    # A plain static program has no dynamic section: nothing of it is bound
+    # while it runs, so there is nothing to bind at once.
+    if(pie_required AND NOT headers MATCHES "\\(FLAGS\\) +[^\n]*BIND_NOW|\\(FLAGS_1\\) +Flags:[^\n]* NOW")
       list(APPEND failures "${name} does not bind at once (BIND_NOW)")
     endif()
     if(NOT headers MATCHES "\n +GNU_STACK +[^\n]* RW +0x")
@@ -398,6 +410,9 @@ if(READELF)
       if(STATIC)
         list(APPEND skip --nostackprotector)
       endif()
+      if(NOT pie_required)
+        list(APPEND skip --nopie --nobindnow)
+      endif()
       execute_process(COMMAND "${HARDENING_CHECK}" ${skip} "${file}"
         OUTPUT_VARIABLE report ERROR_VARIABLE report RESULT_VARIABLE status)
       if(NOT status EQUAL 0)
@@ -406,14 +421,33 @@ if(READELF)
     endif()
     # The stack protector guards main, whose locals are arrays and objects
     # whose address is taken: it calls __stack_chk_fail. Read in the build's
-    # own program, which is the package's before it was stripped.
+    # own program, which is the package's before it was stripped. How the
+    # call reads differs: <__stack_chk_fail@plt> mostly, a static program's
+    # <__stack_chk_fail> (on POWER at its local entry, +0x8), i386's PIC
+    # <__stack_chk_fail_local>, POWER's PLT stub
+    # <...plt_call.__stack_chk_fail@@GLIBC_2.17>. MIPS calls through the
+    # GOT, with no name in the code at all: there the program must import
+    # the function and the guard it checks (in the dynamic symbol table);
+    # a static MIPS program's code tells nothing either way.
     get_filename_component(program "${file}" NAME)
-    if(OBJDUMP AND EXISTS "${BUILT}/${program}")
+    if(OBJDUMP AND EXISTS "${BUILT}/${program}" AND headers MATCHES "Machine: +MIPS")
+      if(NOT headers MATCHES " INTERP ")
+        message(STATUS "${name}: a static MIPS program, whose stack protector cannot be read off")
+      else()
+        execute_process(COMMAND "${READELF}" --wide --dyn-syms "${BUILT}/${program}"
+          OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+        if(NOT status EQUAL 0)
+          list(APPEND failures "${READELF} cannot read the symbols of ${BUILT}/${program}")
+        elseif(NOT symbols MATCHES " UND __stack_chk_fail@" OR NOT symbols MATCHES " UND __stack_chk_guard@")
+          list(APPEND failures "${name}: not built with the stack protector (imports no __stack_chk_fail and __stack_chk_guard)")
+        endif()
+      endif()
+    elseif(OBJDUMP AND EXISTS "${BUILT}/${program}")
       execute_process(COMMAND "${OBJDUMP}" --disassemble=main --no-show-raw-insn "${BUILT}/${program}"
         OUTPUT_VARIABLE main_code RESULT_VARIABLE status)
       if(NOT status EQUAL 0 OR NOT main_code MATCHES "<main>:")
         list(APPEND failures "${OBJDUMP} cannot read main in ${BUILT}/${program}")
-      elseif(NOT main_code MATCHES "<__stack_chk_fail(@plt)?>")
+      elseif(NOT main_code MATCHES "<([0-9a-f]+\\.plt_call\\.)?__stack_chk_fail(_local)?(@plt|@@GLIBC_[0-9.]+)?(\\+0x8)?>")
         list(APPEND failures "${name}: main is not guarded by the stack protector")
       endif()
     endif()

@@ -21,13 +21,30 @@ if(CMAKE_CROSSCOMPILING_EMULATOR AND NOT WIN32)
     "FISIKA_TEST_EMULATOR=set:${transcript_emulator}")
 endif()
 
-# Whether the kernel hands the target's executables to an emulator itself
-# (binfmt_misc), so that a shell script can run them: Debian's
-# qemu-user-binfmt registers qemu-<processor>.
+# Whether the kernel runs the target's executables, so that a shell script
+# can run them: itself (an x86-64 kernel runs i386's), or through an
+# emulator that binfmt_misc hands them to. Debian's qemu-user-binfmt
+# registers qemu-<processor>, by qemu's name for it where the toolchain file
+# gives one (qemu-arm for armv7l).
 set(transcript_binfmt FALSE)
 if(CMAKE_CROSSCOMPILING AND NOT WIN32)
-  set(transcript_handler "/proc/sys/fs/binfmt_misc/qemu-${CMAKE_SYSTEM_PROCESSOR}")
-  if(EXISTS "${transcript_handler}" AND EXISTS /proc/sys/fs/binfmt_misc/status)
+  set(transcript_probe "${CMAKE_CURRENT_BINARY_DIR}/kernel-runs-it")
+  file(WRITE "${transcript_probe}.cpp" "int main() { return 0; }\n")
+  try_compile(transcript_probe_built "${transcript_probe}.build" SOURCES "${transcript_probe}.cpp"
+    COPY_FILE "${transcript_probe}")
+  if(transcript_probe_built)
+    execute_process(COMMAND "${transcript_probe}" RESULT_VARIABLE transcript_probe_status
+      OUTPUT_QUIET ERROR_QUIET)
+    if(transcript_probe_status STREQUAL "0")
+      set(transcript_binfmt TRUE)
+    endif()
+  endif()
+  set(transcript_handler_name "qemu-${CMAKE_SYSTEM_PROCESSOR}")
+  if(FISIKA_BINFMT_HANDLER)
+    set(transcript_handler_name "${FISIKA_BINFMT_HANDLER}")
+  endif()
+  set(transcript_handler "/proc/sys/fs/binfmt_misc/${transcript_handler_name}")
+  if(NOT transcript_binfmt AND EXISTS "${transcript_handler}" AND EXISTS /proc/sys/fs/binfmt_misc/status)
     file(STRINGS /proc/sys/fs/binfmt_misc/status transcript_binfmt_status LIMIT_COUNT 1)
     file(STRINGS "${transcript_handler}" transcript_handler_status LIMIT_COUNT 1)
     if(transcript_binfmt_status STREQUAL "enabled" AND transcript_handler_status STREQUAL "enabled")
@@ -36,7 +53,7 @@ if(CMAKE_CROSSCOMPILING AND NOT WIN32)
   endif()
   if(NOT transcript_binfmt)
     message(STATUS "Launcher script tests disabled: this machine's kernel runs no "
-      "${CMAKE_SYSTEM_PROCESSOR} executable (no binfmt_misc handler qemu-${CMAKE_SYSTEM_PROCESSOR}; "
+      "${CMAKE_SYSTEM_PROCESSOR} executable (no binfmt_misc handler ${transcript_handler_name}; "
       "Debian: apt-get install qemu-user-binfmt)")
   endif()
 endif()
