@@ -411,6 +411,29 @@ TEST_P(TerminfoEntry, GrammarWithTheEntryTakesEachWholeAndNothingAfter)
     EXPECT_TRUE(failed.empty()) << GetParam() << "'s keys not taken whole, and alone:" << failed;
 }
 
+// What xterm's entry names among its keys, as the database has it: kmous
+// (how a mouse report begins, "Esc [ <" here) is no key; the keys are there
+// with their bytes. And xterm+focus, whose kxIN and kxOUT begin the focus
+// reports.
+TEST(TerminfoEntry, ReportsOfTheEntryAreNoKeys)
+{
+    std::map<std::string, std::string> read;
+    for (const NamedKey& key : library_keys_of("xterm")) {
+        read[key.name] = key.bytes;
+    }
+    EXPECT_EQ(read.count("kmous"), 0U);
+    EXPECT_EQ(read["kf1"], "\x1bOP");
+    EXPECT_EQ(read["kcuu1"], "\x1bOA");
+    EXPECT_EQ(read["kf5"], "\x1b[15~");
+    EXPECT_EQ(read["kUP5"], "\x1b[1;5A");
+
+    std::map<std::string, std::string> focus;
+    for (const NamedKey& key : library_keys_of("xterm+focus")) {
+        focus[key.name] = key.bytes;
+    }
+    EXPECT_EQ(focus.count("kxIN") + focus.count("kxOUT"), 0U);
+}
+
 TEST(TerminfoEntry, NoneWithoutAKnownTerminal)
 {
     for (const char* terminal : {"", "no-such-terminal"}) {
