@@ -967,11 +967,11 @@ TEST(Stop, AtEachPointOfTheLookThePromptComesAgain)
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "PAUSE was not stopped";
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        const bool shown = pty.read_until(prompt, 100);
+        const bool was_shown = pty.read_until(prompt, 100);
         pty.set_attributes(pty.attributes_at_start());
         kill(pty.pid(), SIGCONT);
         EXPECT_TRUE(pty.read_until(prompt))
-            << (shown ? "the prompt did not come again" : "no prompt");
+            << (was_shown ? "the prompt did not come again" : "no prompt");
         EXPECT_TRUE(wait_for_settings(pty, [](const termios& now) {
             return (now.c_lflag & static_cast<tcflag_t>(ICANON | ECHO)) == 0;
         })) << "the terminal was not taken again";
