@@ -955,7 +955,7 @@ char state_of(pid_t pid)
 TEST(Stop, AtEachPointOfTheLookThePromptComesAgain)
 {
     if (std::string(STOP_AT_CALL).empty() || under_launcher()) {
-        GTEST_SKIP() << "PAUSE is not linked dynamically here, or runs under a launcher";
+        GTEST_SKIP() << "nothing to preload here: a static PAUSE, the sanitizers or a launcher";
     }
     for (int point = 1; point <= 12; ++point) {
         SCOPED_TRACE("stopped at the terminal call " + std::to_string(point));
