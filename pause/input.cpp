@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <ctime>
 
 #include <array>
 
@@ -43,16 +42,6 @@ int key_gap_ms()
 constexpr int piece_gap_ms = 1000;
 constexpr long long terminal_time_ms = 5000;
 
-constexpr long ms_per_second = 1000;
-constexpr long ns_per_ms = 1000000;
-
-long long now_ms()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * ms_per_second + now.tv_nsec / ns_per_ms;
-}
-
 // TERM's keys, read from its terminfo entry once, only when a byte comes
 // that could begin one: every key of every entry begins with a control
 // byte or one above ASCII; letters and digits never wait for it. The entry
@@ -91,7 +80,7 @@ int timeout_for(Step step, KeyParser& parser, int key_gap, long long terminal_si
     case Step::key_goes_on:
         return key_gap;
     case Step::terminal_goes_on: {
-        const long long left = terminal_time_ms - (now_ms() - terminal_since);
+        const long long left = terminal_time_ms - (monotonic_ms() - terminal_since);
         if (left <= 0) {
             parser.expire();
             return key_gap;
@@ -143,7 +132,7 @@ KeyRead read_key_press(TerminalSession& session, Press& press)
             const Step before = step;
             step = parser.feed(byte);
             if (step == Step::terminal_goes_on && before != Step::terminal_goes_on) {
-                terminal_since = now_ms();
+                terminal_since = monotonic_ms();
             }
         }
         if (step == Step::press || read == Read::end) {

@@ -35,16 +35,6 @@ constexpr std::array<SignalKey, 2> signal_keys = {{{VINTR, SIGINT}, {VQUIT, SIGQ
 // its settings: twice a second, where a person would not notice it.
 constexpr int look_again_ms = 500;
 
-constexpr long ms_per_second = 1000;
-constexpr long ns_per_ms = 1000000;
-
-long long now_ms()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * ms_per_second + now.tv_nsec / ns_per_ms;
-}
-
 // Whether two settings are the same, as tcgetattr() gives them.
 bool same_settings(const termios& one, const termios& other)
 {
@@ -185,7 +175,7 @@ Polled poll_once(int input, int wake, long long deadline)
 {
     int wait_ms = look_again_ms;
     if (deadline >= 0) {
-        const long long left = deadline - now_ms();
+        const long long left = deadline - monotonic_ms();
         wait_ms = left < 0 ? 0 : (left < wait_ms ? static_cast<int>(left) : wait_ms);
     }
     std::array<pollfd, 2> fds{{{input, POLLIN, 0}, {wake, POLLIN, 0}}};
@@ -194,7 +184,7 @@ Polled poll_once(int input, int wake, long long deadline)
         return errno == EINTR ? Polled::again : Polled::error;
     }
     if (ready == 0) {
-        return deadline >= 0 && now_ms() >= deadline ? Polled::timeout : Polled::again;
+        return deadline >= 0 && monotonic_ms() >= deadline ? Polled::timeout : Polled::again;
     }
     if ((fds[1].revents & POLLIN) != 0) {
         drain(wake);
@@ -203,6 +193,15 @@ Polled poll_once(int input, int wake, long long deadline)
 }
 
 } // namespace
+
+long long monotonic_ms()
+{
+    constexpr long ms_per_second = 1000;
+    constexpr long ns_per_ms = 1000000;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * ms_per_second + now.tv_nsec / ns_per_ms;
+}
 
 TerminalSession::TerminalSession(std::string_view prompt, int wake, const sigset_t& mask)
     : prompt_(prompt), wake_(wake), mask_(mask), input_(own_descriptor())
@@ -334,7 +333,7 @@ TerminalSession::Hold TerminalSession::held_look()
 
 Ready TerminalSession::wait_for_input(int timeout_ms)
 {
-    const long long deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
+    const long long deadline = timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
     for (;;) {
         switch (held_look()) {
         case Hold::lost:

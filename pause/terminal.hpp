@@ -79,6 +79,9 @@ private:
     bool taken_again_ = false;
 };
 
+// The clock the wait keeps its time by, in milliseconds.
+long long monotonic_ms();
+
 // Puts the found settings back, where PAUSE set the wait's and the terminal
 // still has them, whoever holds the foreground. Call with SIGTTOU blocked.
 // Async-signal-safe, for the signal handlers.
