@@ -39,13 +39,15 @@ extern "C" void on_signal(int sig)
     raise(sig);
 }
 
-void set_handler(int sig, void (*handler)(int), int flags)
+// Async-signal-safe, for the stop's handler too. before, if given, gets
+// the disposition that was there.
+bool set_handler(int sig, void (*handler)(int), int flags, struct sigaction* before = nullptr)
 {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
     action.sa_mask = shared.handled;
-    sigaction(sig, &action, nullptr);
+    return sigaction(sig, &action, before) == 0;
 }
 
 // The wait goes on after a stop, whoever stopped it (Ctrl-Z, or SIGSTOP from
@@ -121,17 +123,27 @@ constexpr std::initializer_list<int> ending_signals = {
 #endif
 };
 
+// Each of the ending signals, and the real-time ones, which end a process
+// too.
+template <class Each> void for_each_ending_signal(Each each)
+{
+    for (const int sig : ending_signals) {
+        each(sig);
+    }
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+        each(sig);
+    }
+#endif
+}
+
 // Sets the handler in one call, and puts the caller's disposition back
 // where it ignores the signal (nohup, a shell without job control): what
 // the caller ignores, PAUSE ignores too.
 void catch_unless_ignored(int sig, void (*handler)(int), int flags)
 {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    action.sa_flags = flags;
-    action.sa_mask = shared.handled;
     struct sigaction before {};
-    if (sigaction(sig, &action, &before) == 0 && before.sa_handler == SIG_IGN) {
+    if (set_handler(sig, handler, flags, &before) && before.sa_handler == SIG_IGN) {
         sigaction(sig, &before, nullptr);
         sigdelset(&shared.handled, sig);
     }
@@ -171,26 +183,13 @@ int catch_signals()
     // first: an ignored signal in it is blocked for nothing, and taken out
     // afterwards for the terminal's signal keys.
     sigemptyset(&shared.handled);
-    for (const int sig : ending_signals) {
-        sigaddset(&shared.handled, sig);
-    }
-#ifdef SIGRTMIN
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
-        sigaddset(&shared.handled, sig);
-    }
-#endif
+    for_each_ending_signal([](int sig) { sigaddset(&shared.handled, sig); });
     sigaddset(&shared.handled, SIGTSTP);
     sigaddset(&shared.handled, SIGCONT);
     sigaddset(&shared.handled, SIGTTOU);
 
-    for (const int sig : ending_signals) {
-        catch_unless_ignored(sig, on_signal, static_cast<int>(SA_RESETHAND));
-    }
-#ifdef SIGRTMIN
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
-        catch_unless_ignored(sig, on_signal, static_cast<int>(SA_RESETHAND));
-    }
-#endif
+    for_each_ending_signal(
+        [](int sig) { catch_unless_ignored(sig, on_signal, static_cast<int>(SA_RESETHAND)); });
     catch_unless_ignored(SIGTSTP, on_stop, static_cast<int>(SA_RESTART));
     // Continuing cannot be ignored away: PAUSE always learns of it.
     set_handler(SIGCONT, on_continue, static_cast<int>(SA_RESTART));

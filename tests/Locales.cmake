@@ -42,3 +42,14 @@ function(missing_locales out)
   endif()
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
+
+# skip_without_locales(<locale>...): in a test script, where any of them is
+# missing, says so and ends the script there (a macro, so that its return()
+# is the script's).
+macro(skip_without_locales)
+  missing_locales(missing_for_skip ${ARGN})
+  if(missing_for_skip)
+    message("${missing_for_skip}")
+    return()
+  endif()
+endmacro()

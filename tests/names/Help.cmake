@@ -15,11 +15,7 @@ endforeach()
 
 if(LOCALE)
   include("${CMAKE_CURRENT_LIST_DIR}/../Locales.cmake")
-  missing_locales(missing "${LOCALE}")
-  if(missing)
-    message("${missing}")
-    return()
-  endif()
+  skip_without_locales("${LOCALE}")
 endif()
 
 # The usage line's first word is "Usage:" in the golden text's language.

@@ -70,11 +70,7 @@ endif()
 # saying what makes it, rather than show a diff.
 if(LOCALE)
   include("${CMAKE_CURRENT_LIST_DIR}/../Locales.cmake")
-  missing_locales(missing "${LOCALE}")
-  if(missing)
-    message("${missing}")
-    return()
-  endif()
+  skip_without_locales("${LOCALE}")
 endif()
 
 set(work "${WORK}")
