@@ -2,12 +2,13 @@
 // writes the same bytes and runs the same PAUSE, and reports the median ratio
 // of program to floor and the peak memory of each.
 //
-//   fisika_bench [--runs N]
+//   fisika_bench [--runs N] [--cpus A,B]
 //
 // Every timed run has standard input at end of file, standard output thrown
 // away and the project's own PAUSE first on PATH. The program and its floor
 // run in turns, each first every other time, so that drift in the machine's
-// speed falls on both alike.
+// speed falls on both alike; each is a fresh copy, like PAUSE, and runs on
+// a core of its own, the benchmark on another (same_start.hpp).
 
 #include <algorithm>
 #include <array>
@@ -25,14 +26,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-// POSIX gives every process environ, but no header has to declare it: glibc's
-// unistd.h does so only for _GNU_SOURCE, macOS's not at all.
-// NOLINTNEXTLINE(readability-redundant-declaration,cppcoreguidelines-avoid-non-const-global-variables)
-extern "C" char** environ;
+#include "same_start.hpp"
 
 namespace {
 
@@ -102,16 +99,25 @@ void read_until(int fd, const std::string& needle, std::string& text, const std:
     }
 }
 
-// Starts path with the given standard input and output.
-pid_t spawn(const std::string& path, const posix_spawn_file_actions_t& actions)
+// The core the programs run on.
+int program_core = -1;
+
+// Starts path on the programs' core with the given standard input and
+// output, and with the benchmark's own environment, PATH as main set it.
+pid_t spawn(const std::string& path, int input, int output)
 {
-    std::string arg0 = path;
-    std::array<char*, 2> argv{arg0.data(), nullptr};
-    pid_t pid = 0;
-    // environ: the bench's own environment, with PATH as main set it.
-    const int error = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-    if (error != 0) {
-        fail(path, error);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        fail("fork");
+    }
+    if (pid == 0) {
+        pin_to(program_core);
+        if (dup2(input, STDIN_FILENO) < 0 || dup2(output, STDOUT_FILENO) < 0) {
+            _exit(EXIT_FAILURE);
+        }
+        closefrom(STDERR_FILENO + 1);
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(EXIT_FAILURE);
     }
     return pid;
 }
@@ -131,15 +137,14 @@ void wait_for_success(const std::string& path, pid_t pid)
 // One run of path, start to end, in seconds.
 double time_once(const std::string& path)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    static const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nothing < 0) {
+        fail("/dev/null");
+    }
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = spawn(path, actions);
+    const pid_t pid = spawn(path, nothing, nothing);
     wait_for_success(path, pid);
     const auto end = std::chrono::steady_clock::now();
-    posix_spawn_file_actions_destroy(&actions);
     return std::chrono::duration<double>(end - start).count();
 }
 
@@ -168,15 +173,7 @@ long own_peak_kib(const std::string& path, const std::string& prompt)
     if (pipe(input.data()) != 0 || pipe(output.data()) != 0) {
         fail("pipe");
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    for (const int fd : {input[0], input[1], output[0], output[1]}) {
-        posix_spawn_file_actions_addclose(&actions, fd);
-    }
-    const pid_t pid = spawn(path, actions);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = spawn(path, input[0], output[1]);
     close(input[0]);
     close(output[1]);
 
@@ -260,7 +257,7 @@ int parse_runs(const std::vector<std::string>& args)
             return runs;
         }
     }
-    std::cerr << "usage: fisika_bench [--runs N]\n";
+    std::cerr << "usage: fisika_bench [--runs N] [--cpus A,B]\n";
     std::exit(EXIT_FAILURE);
 }
 
@@ -268,20 +265,31 @@ int parse_runs(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    program_core = pin_driver(argc, argv).program;
     // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): argv comes as a C array
     const int runs = parse_runs(std::vector<std::string>(argv + 1, argv + argc));
 
-    // The project's own PAUSE, beside the programs, comes first on PATH.
+    // Fresh copies of the programs and their floors, and of the project's
+    // own PAUSE beside them, which comes first on PATH.
+    const FreshCopies copies;
+    for (const char* name : {"sinyal", "kecepatan", "PAUSE"}) {
+        copies.copy(std::string(BIN_DIR) + "/" + name, std::string("bin/") + name);
+    }
+    for (const char* name : {"floor_sinyal", "floor_kecepatan"}) {
+        copies.copy(std::string(FLOOR_DIR) + "/" + name, std::string("bin/") + name);
+    }
+    const std::string bin = copies.folder() + "/bin";
     const char* path = std::getenv("PATH");
-    const std::string bin_path = std::string(BIN_DIR) + ":" + (path != nullptr ? path : "");
+    const std::string bin_path = bin + ":" + (path != nullptr ? path : "");
     setenv("PATH", bin_path.c_str(), 1);
     // PAUSE writes the prompt of the golden file in the C locale only.
     setenv("LC_ALL", "C", 1);
     unsetenv("LANGUAGE");
 
     const std::string prompt = read_prompt();
-    std::cout << "Median of " << runs << " runs each, against a static C floor:\n";
-    bench({"sinyal", BIN_DIR "/sinyal", FLOOR_DIR "/floor_sinyal"}, runs, prompt);
-    bench({"kecepatan", BIN_DIR "/kecepatan", FLOOR_DIR "/floor_kecepatan"}, runs, prompt);
+    std::cout << "Median of " << runs << " runs each, against a static C floor, on "
+              << machine_description() << ":\n";
+    bench({"sinyal", bin + "/sinyal", bin + "/floor_sinyal"}, runs, prompt);
+    bench({"kecepatan", bin + "/kecepatan", bin + "/floor_kecepatan"}, runs, prompt);
     return EXIT_SUCCESS;
 }
