@@ -99,24 +99,28 @@ void read_until(int fd, const std::string& needle, std::string& text, const std:
     }
 }
 
-// The core the programs run on.
-int program_core = -1;
-
-// Starts path on the programs' core with the given standard input and
+// Starts path on the given core with the given standard input and
 // output, and with the benchmark's own environment, PATH as main set it.
-pid_t spawn(const std::string& path, int input, int output)
+struct Streams {
+    int input;
+    int output;
+};
+
+pid_t spawn(const std::string& path, Streams streams, int core)
 {
     const pid_t pid = fork();
     if (pid < 0) {
         fail("fork");
     }
     if (pid == 0) {
-        pin_to(program_core);
-        if (dup2(input, STDIN_FILENO) < 0 || dup2(output, STDOUT_FILENO) < 0) {
+        pin_to(core);
+        if (dup2(streams.input, STDIN_FILENO) < 0 || dup2(streams.output, STDOUT_FILENO) < 0) {
             _exit(EXIT_FAILURE);
         }
         closefrom(STDERR_FILENO + 1);
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        std::string arg0 = path;
+        std::array<char*, 2> argv{arg0.data(), nullptr};
+        execv(path.c_str(), argv.data());
         _exit(EXIT_FAILURE);
     }
     return pid;
@@ -135,14 +139,15 @@ void wait_for_success(const std::string& path, pid_t pid)
 }
 
 // One run of path, start to end, in seconds.
-double time_once(const std::string& path)
+double time_once(const std::string& path, int core)
 {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open() has no other form
     static const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (nothing < 0) {
         fail("/dev/null");
     }
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = spawn(path, nothing, nothing);
+    const pid_t pid = spawn(path, {nothing, nothing}, core);
     wait_for_success(path, pid);
     const auto end = std::chrono::steady_clock::now();
     return std::chrono::duration<double>(end - start).count();
@@ -166,14 +171,14 @@ long peak_kib(pid_t pid)
 // starts. It is read while the process waits in its pause, when all but its
 // last announcement is done: PAUSE holds it there until a byte comes on
 // standard input.
-long own_peak_kib(const std::string& path, const std::string& prompt)
+long own_peak_kib(const std::string& path, const std::string& prompt, int core)
 {
     std::array<int, 2> input{};
     std::array<int, 2> output{};
     if (pipe(input.data()) != 0 || pipe(output.data()) != 0) {
         fail("pipe");
     }
-    const pid_t pid = spawn(path, input[0], output[1]);
+    const pid_t pid = spawn(path, {input[0], output[1]}, core);
     close(input[0]);
     close(output[1]);
 
@@ -204,14 +209,15 @@ struct Subject {
     std::string name;
     std::string program;
     std::string floor;
+    int core; // the one they run on
 };
 
 void bench(const Subject& subject, int runs, const std::string& prompt)
 {
     constexpr int warm_up_runs = 10;
     for (int i = 0; i < warm_up_runs; ++i) {
-        time_once(subject.program);
-        time_once(subject.floor);
+        time_once(subject.program, subject.core);
+        time_once(subject.floor, subject.core);
     }
 
     std::vector<double> program_times;
@@ -221,19 +227,19 @@ void bench(const Subject& subject, int runs, const std::string& prompt)
         double program = 0;
         double floor = 0;
         if (i % 2 == 0) {
-            program = time_once(subject.program);
-            floor = time_once(subject.floor);
+            program = time_once(subject.program, subject.core);
+            floor = time_once(subject.floor, subject.core);
         } else {
-            floor = time_once(subject.floor);
-            program = time_once(subject.program);
+            floor = time_once(subject.floor, subject.core);
+            program = time_once(subject.program, subject.core);
         }
         program_times.push_back(program);
         floor_times.push_back(floor);
         ratios.push_back(program / floor);
     }
 
-    const long program_peak = own_peak_kib(subject.program, prompt);
-    const long floor_peak = own_peak_kib(subject.floor, prompt);
+    const long program_peak = own_peak_kib(subject.program, prompt, subject.core);
+    const long floor_peak = own_peak_kib(subject.floor, prompt, subject.core);
     constexpr double microseconds = 1e6;
     constexpr int name_width = 10;
     constexpr int time_width = 8;
@@ -265,7 +271,7 @@ int parse_runs(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
-    program_core = pin_driver(argc, argv).program;
+    const int core = pin_driver(argc, argv).program;
     // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): argv comes as a C array
     const int runs = parse_runs(std::vector<std::string>(argv + 1, argv + argc));
 
@@ -278,7 +284,7 @@ int main(int argc, char** argv)
     for (const char* name : {"floor_sinyal", "floor_kecepatan"}) {
         copies.copy(std::string(FLOOR_DIR) + "/" + name, std::string("bin/") + name);
     }
-    const std::string bin = copies.folder() + "/bin";
+    const std::string bin = copies.path("bin");
     const char* path = std::getenv("PATH");
     const std::string bin_path = bin + ":" + (path != nullptr ? path : "");
     setenv("PATH", bin_path.c_str(), 1);
@@ -289,7 +295,7 @@ int main(int argc, char** argv)
     const std::string prompt = read_prompt();
     std::cout << "Median of " << runs << " runs each, against a static C floor, on "
               << machine_description() << ":\n";
-    bench({"sinyal", bin + "/sinyal", bin + "/floor_sinyal"}, runs, prompt);
-    bench({"kecepatan", bin + "/kecepatan", bin + "/floor_kecepatan"}, runs, prompt);
+    bench({"sinyal", bin + "/sinyal", bin + "/floor_sinyal", core}, runs, prompt);
+    bench({"kecepatan", bin + "/kecepatan", bin + "/floor_kecepatan", core}, runs, prompt);
     return EXIT_SUCCESS;
 }

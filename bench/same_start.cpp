@@ -44,28 +44,32 @@ FreshCopies::~FreshCopies()
     fs::remove_all(folder_, ignored);
 }
 
-std::string FreshCopies::copy(const std::string& path, const std::string& relative) const
+std::string FreshCopies::path(std::string_view relative) const
 {
-    const fs::path to = (fs::path(folder_) / relative).lexically_normal();
-    std::error_code error;
-    fs::create_directories(to.parent_path(), error);
-    // Byte by byte, as for every contender alike: a reflink or a hard link
-    // would share the original's pages.
-    std::ifstream in(path, std::ios::binary);
-    std::ofstream out(to, std::ios::binary);
-    out << in.rdbuf();
-    out.close();
-    if (!in || !out) {
-        fail("cannot copy " + path + " to " + to.string());
-    }
-    fs::permissions(to, fs::status(path).permissions(), error);
-    if (error) {
-        fail(to.string() + ": " + error.message());
-    }
-    return to.string();
+    return (fs::path(folder_) / relative).lexically_normal().string();
 }
 
-void FreshCopies::copy_tree(const std::string& path, const std::string& relative) const
+void FreshCopies::copy(const std::string& path, std::string_view relative) const
+{
+    const fs::path target = this->path(relative);
+    std::error_code error;
+    fs::create_directories(target.parent_path(), error);
+    // Byte by byte, as for every contender alike: a reflink or a hard link
+    // would share the original's pages.
+    std::ifstream source(path, std::ios::binary);
+    std::ofstream copied(target, std::ios::binary);
+    copied << source.rdbuf();
+    copied.close();
+    if (!source || !copied) {
+        fail("cannot copy " + path + " to " + target.string());
+    }
+    fs::permissions(target, fs::status(path).permissions(), error);
+    if (error) {
+        fail(target.string() + ": " + error.message());
+    }
+}
+
+void FreshCopies::copy_tree(const std::string& path, std::string_view relative) const
 {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path)) {
         if (entry.is_regular_file()) {

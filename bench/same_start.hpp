@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // A temporary folder holding fresh copies of the contenders, removed when
 // the benchmark ends. How a binary entered the page cache (written by the
@@ -21,11 +22,13 @@ public:
     FreshCopies& operator=(FreshCopies&&) = delete;
 
     // Copies the file at path to relative (a path under the folder), with
-    // its mode, and returns the copy's path.
-    std::string copy(const std::string& path, const std::string& relative) const;
+    // its mode.
+    void copy(const std::string& path, std::string_view relative) const;
     // Copies the folder at path, with all it holds, to relative.
-    void copy_tree(const std::string& path, const std::string& relative) const;
-    const std::string& folder() const { return folder_; }
+    void copy_tree(const std::string& path, std::string_view relative) const;
+    // The path of relative, under the folder.
+    [[nodiscard]] std::string path(std::string_view relative) const;
+    [[nodiscard]] const std::string& folder() const { return folder_; }
 
 private:
     std::string folder_;

@@ -20,10 +20,11 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
@@ -31,7 +32,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <locale.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -41,6 +41,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int rounds_by_default = 150;
@@ -50,8 +51,9 @@ constexpr std::size_t buffer_size = 4096;
 constexpr int name_width = 18;
 constexpr int ratio_width = 6;
 constexpr int time_width = 7;
-constexpr int memory_width = 6;
-constexpr int count_width = 9;
+constexpr int span_width = ratio_width + time_width;
+constexpr int memory_width = 7;
+constexpr int count_width = 12;
 constexpr double ms_per_second = 1000;
 
 const std::string english_prompt = "Press any key to continue . . . ";
@@ -211,20 +213,23 @@ std::string prompt_in(const std::string& pause, const char* locale)
     }
     const pid_t pid = fork();
     if (pid == 0) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open() has no other form
         const int nothing = open("/dev/null", O_RDONLY);
         dup2(nothing, STDIN_FILENO);
         dup2(output[1], STDOUT_FILENO);
         close(output[0]);
         setenv("LC_ALL", locale, 1);
         unsetenv("LANGUAGE");
-        execl(pause.c_str(), pause.c_str(), static_cast<char*>(nullptr));
+        std::string arg0 = pause;
+        std::array<char*, 2> argv{arg0.data(), nullptr};
+        execv(pause.c_str(), argv.data());
         _exit(exec_failed);
     }
     close(output[1]);
     std::string written;
     std::array<char, buffer_size> buffer{};
-    for (ssize_t n = 0; (n = read(output[0], buffer.data(), buffer.size())) > 0;) {
-        written.append(buffer.data(), static_cast<std::size_t>(n));
+    for (ssize_t got = 0; (got = read(output[0], buffer.data(), buffer.size())) > 0;) {
+        written.append(buffer.data(), static_cast<std::size_t>(got));
     }
     close(output[0]);
     int status = 0;
@@ -242,18 +247,17 @@ long long instructions_of(const std::string& valgrind, const FreshCopies& copies
                           const std::vector<std::string>& argv, const Case& kase,
                           const std::string& prompt, int core)
 {
-    const std::string log = copies.folder() + "/callgrind.log";
+    const std::string log = copies.path("callgrind.log");
     std::vector<std::string> counted = {valgrind, "--tool=callgrind", "--log-file=" + log,
-                                        "--callgrind-out-file=" + copies.folder() +
-                                            "/callgrind.out"};
+                                        "--callgrind-out-file=" + copies.path("callgrind.out")};
     counted.insert(counted.end(), argv.begin(), argv.end());
     run_once(counted, kase, prompt, core);
     std::ifstream file(log);
     const std::string field = "Collected : ";
     for (std::string line; std::getline(file, line);) {
-        const std::size_t at = line.find(field);
-        if (at != std::string::npos) {
-            return std::stoll(line.substr(at + field.size()));
+        const std::size_t found = line.find(field);
+        if (found != std::string::npos) {
+            return std::stoll(line.substr(found + field.size()));
         }
     }
     return -1;
@@ -283,18 +287,21 @@ std::string ratio_and_time(const std::vector<double>& mine, const std::vector<do
 void report(const Case& kase, const std::vector<Contender>& contenders,
             const std::vector<Figures>& figures)
 {
-    std::cout << '\n'
-              << kase.name << ":\n"
-              << std::setw(name_width + 2) << "" << "  to prompt (ms)  key to exit (ms)"
-              << "  whole run (ms)  peak memory  instructions\n";
+    std::cout << '\n' << kase.name << ":\n" << std::setw(name_width + 2) << "";
+    for (const char* span : {"to prompt", "key to exit", "whole run"}) {
+        std::cout << "  " << std::setw(span_width) << span;
+    }
+    std::cout << "  " << std::setw(memory_width + 4) << "peak memory"
+              << "  " << std::setw(count_width) << "instructions" << '\n';
     const Figures& reference = figures.front();
     for (std::size_t i = 0; i < contenders.size(); ++i) {
         const Figures& mine = figures[i];
-        std::cout << "  " << std::left << std::setw(name_width) << contenders[i].name
-                  << std::right << "  " << ratio_and_time(mine.to_prompt, reference.to_prompt)
-                  << "    " << ratio_and_time(mine.to_exit, reference.to_exit) << "   "
-                  << ratio_and_time(mine.whole, reference.whole) << "   "
-                  << std::setw(memory_width) << mine.peak_kib << " KiB  " << std::setw(count_width);
+        std::cout << "  " << std::left << std::setw(name_width) << contenders[i].name << std::right;
+        std::cout << "  " << ratio_and_time(mine.to_prompt, reference.to_prompt);
+        std::cout << "  " << ratio_and_time(mine.to_exit, reference.to_exit);
+        std::cout << "  " << ratio_and_time(mine.whole, reference.whole);
+        std::cout << "  " << std::setw(memory_width) << mine.peak_kib << " KiB";
+        std::cout << "  " << std::setw(count_width);
         if (mine.instructions >= 0) {
             std::cout << mine.instructions;
         } else {
@@ -338,15 +345,21 @@ int main(int argc, char* argv[])
     // copies as in the build.
     const FreshCopies copies;
     const std::string catalogs = CATALOGS_FROM_BIN;
+    // cppcheck-suppress knownConditionTrueFalse ; empty in a build without gettext
     if (!catalogs.empty()) {
         copies.copy_tree(CATALOGS, "bin/" + catalogs);
     }
     std::vector<Contender> contenders = {
-        {"C pause", copies.copy(C_PAUSE, "bin/c_pause")},
-        {"PAUSE, static", copies.copy(STATIC_PAUSE, "bin/PAUSE_static")},
-        {"PAUSE, dynamic", copies.copy(DYNAMIC_PAUSE, "bin/PAUSE_dynamic")},
-        {"bash read -rsn1", copies.copy(BASH, "bin/bash"), true},
+        {"C pause", C_PAUSE},
+        {"PAUSE, static", STATIC_PAUSE},
+        {"PAUSE, dynamic", DYNAMIC_PAUSE},
+        {"bash read -rsn1", BASH, true},
     };
+    for (Contender& contender : contenders) {
+        const std::string copy = "bin/" + fs::path(contender.program).filename().string();
+        copies.copy(contender.program, copy);
+        contender.program = copies.path(copy);
+    }
     std::vector<Case> cases = {
         {"C locale, a letter", "C", "x"},
         {"id_ID.UTF-8, a letter", "id_ID.UTF-8", "x"},
@@ -359,8 +372,8 @@ int main(int argc, char* argv[])
 
     std::cout << "PAUSE on a terminal, " << rounds << " rounds a case; the driver on core "
               << cores.driver << ", each contender on core " << cores.program << ".\n"
-              << "Each figure: the median of the rounds' ratios to the C pause, then the "
-                 "median time.\n"
+              << "Each span: the median of the rounds' ratios to the C pause's, then the "
+                 "median time in ms.\n"
               << "On " << machine_description() << ".\n";
     for (const Case& kase : cases) {
         // The C pause shows its own prompt, in English; the others the one
