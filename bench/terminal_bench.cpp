@@ -29,6 +29,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -346,7 +347,7 @@ int main(int argc, char* argv[])
     const FreshCopies copies;
     const std::string catalogs = CATALOGS_FROM_BIN;
     // cppcheck-suppress knownConditionTrueFalse ; empty in a build without gettext
-    if (!catalogs.empty()) {
+    if (!catalogs.empty() && fs::is_directory(CATALOGS)) {
         copies.copy_tree(CATALOGS, "bin/" + catalogs);
     }
     std::vector<Contender> contenders = {
@@ -379,6 +380,9 @@ int main(int argc, char* argv[])
         // The C pause shows its own prompt, in English; the others the one
         // PAUSE shows in the case's locale.
         const std::string prompt = prompt_in(contenders[1].program, kase.locale);
+        if (std::string_view(kase.locale) != "C" && prompt == english_prompt) {
+            std::cout << "(PAUSE found no catalog for " << kase.locale << ")\n";
+        }
         const auto prompt_of = [&](const Contender& contender) {
             return &contender == &contenders.front() ? english_prompt : prompt;
         };
