@@ -6,7 +6,8 @@
 #         -DGENERATOR=TGZ|DEB|RPM|ZIP -DFILES=<list> -DWORK=<dir>
 #         -DVERSION=<version> -DMAINTAINER=<maintainer> [-DTRANSLATED=ON|OFF]
 #         [-DREADELF=<readelf> [-DSTATIC=ON|OFF] [-DHARDENED=ON
-#          [-DHARDENING_CHECK=<path>] [-DOBJDUMP=<objdump> -DBUILT=<bin dir>]]]
+#          [-DHARDENING_CHECK=<path> [-DBRANCH_PROTECTION=ON]]
+#          [-DOBJDUMP=<objdump> -DBUILT=<bin dir>]]]
 #         [-DLAUNCHERS="<name> ..."]
 #         [-DRPM=<rpm> -DRPM2ARCHIVE=<rpm2archive> [-DBITS=32|64]
 #          [-DGLIBC=<version> -DGLIBCXX=<version>]]
@@ -21,7 +22,8 @@
 # (.comment, .note), with STATIC also linked statically, and with HARDENED
 # hardened as Debian hardens its programs (read-only relocations, immediate
 # binding, a stack that is not executable, the stack protector:
-# hardening-check, readelf and objdump). LAUNCHERS are
+# hardening-check, readelf and objdump; with BRANCH_PROTECTION, AArch64's
+# branch protection too, where hardening-check looks for it). LAUNCHERS are
 # at the top of a .tar.gz; WORK/links gets a relative symbolic link to each.
 # With GLIBC and GLIBCXX, the newest glibc and libstdc++ symbol versions an
 # .rpm requires are those, which docs/packages.md names. BITS, the programs' word
@@ -347,6 +349,18 @@ if(GENERATOR STREQUAL "TGZ")
   endforeach()
 endif()
 
+# Debian 13's hardening-check (devscripts 2.25) also looks for AArch64's
+# branch protection (BTI and PAC), which no other processor has: it is
+# asked for only of a build that asked the compiler for it, and only of a
+# hardening-check that knows it.
+set(hardening_skip "")
+if(HARDENING_CHECK)
+  execute_process(COMMAND "${HARDENING_CHECK}" --help OUTPUT_VARIABLE help ERROR_VARIABLE help)
+  if(help MATCHES "--nobranchprotection" AND NOT BRANCH_PROTECTION)
+    list(APPEND hardening_skip --nobranchprotection)
+  endif()
+endif()
+
 if(READELF)
   file(GLOB_RECURSE files LIST_DIRECTORIES false "${WORK}/root/*")
   foreach(file IN LISTS files)
@@ -405,8 +419,9 @@ if(READELF)
       # Fortify is on, but no call in the programs has a size known when
       # they are compiled, which is all it can check; and the C runtime's
       # start files of Debian 12 are not marked for control-flow protection
-      # (CET), so no program linked with them is.
-      set(skip --nofortify --nocfprotection)
+      # (CET), so no program linked with them is (nor does Debian 13's
+      # hardening-check find it).
+      set(skip --nofortify --nocfprotection ${hardening_skip})
       if(STATIC)
         list(APPEND skip --nostackprotector)
       endif()
