@@ -47,13 +47,13 @@ testing::AssertionResult exited_with(int status, int code)
     return testing::AssertionFailure() << describe_status(status);
 }
 
-// Text as a terminal shows what was written: every line end as CRLF.
 // The name of a case run with each program: the program's.
 std::string program_name(const testing::TestParamInfo<const char*>& param_info)
 {
     return param_info.param;
 }
 
+// Text as a terminal shows what was written: every line end as CRLF.
 std::string as_shown(const std::string& text)
 {
     std::string crlf;
@@ -935,8 +935,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "stopped\r\n", "go\r", "stopped\r\ngo\r\n", nullptr, "unshare -fp true"}),
     name_of<ShellStop>);
 
-// Without job control (the command leads its session, so its process group
-// is orphaned) the kernel discards Ctrl-Z: the wait simply goes on.
 // A process's state letter, as /proc has it ('T' stopped); 0 where gone.
 char state_of(pid_t pid)
 {
@@ -982,6 +980,8 @@ TEST(Stop, AtEachPointOfTheLookThePromptComesAgain)
     }
 }
 
+// Without job control (the command leads its session, so its process group
+// is orphaned) the kernel discards Ctrl-Z: the wait simply goes on.
 TEST(Stop, DiscardedByTheKernelChangesNothing)
 {
     Pty pty({PAUSE_PATH}, path_with_bin());
@@ -1394,6 +1394,21 @@ TEST(NoTerminal, ReadErrorEndsThePauseAndIsReported)
     EXPECT_TRUE(exited_with(result.status, 1));
     EXPECT_EQ(result.output, prompt + "\n");
     EXPECT_EQ(result.errors.rfind("PAUSE: read error: ", 0), 0U) << result.errors;
+}
+
+// A signal that comes as the prompt's line is being ended, once the byte is
+// read (signal_at_newline.c sends it just then), ends PAUSE after the
+// newline, not instead of it.
+TEST(NoTerminal, SignalAsTheLineEndsKeepsTheNewline)
+{
+    if (std::string(SIGNAL_AT_NEWLINE).empty() || under_launcher()) {
+        GTEST_SKIP() << "nothing to preload here: a static PAUSE, the sanitizers or a launcher";
+    }
+    const Result result = run_with_input_from("/dev/null", O_RDONLY,
+                                              {std::string("LD_PRELOAD=") + SIGNAL_AT_NEWLINE});
+    EXPECT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == SIGTERM)
+        << describe_status(result.status);
+    EXPECT_EQ(result.output, prompt + "\n");
 }
 
 // --- in the user's language ------------------------------------------------------
