@@ -239,7 +239,7 @@ TEST_P(KeyThenMore, TakesTheFirstKeyOnly)
     const TypedAhead& row = GetParam();
     std::vector<std::string> environment;
     if (row.ctype != nullptr) {
-        if (const std::string missing = missing_locales(); !missing.empty()) {
+        if (const std::string missing = missing_locales({row.ctype}); !missing.empty()) {
             GTEST_SKIP() << missing;
         }
         // LC_ALL would override LC_CTYPE; LC_MESSAGES stays C, whatever the
@@ -1449,7 +1449,7 @@ bool gettext_speaks_indonesian_in(const char* locale)
 // where it does not, PAUSE speaks English there, as in the C locale.
 TEST(InLanguage, CUtf8AsTheSystemsGettext)
 {
-    if (const std::string missing = missing_locales(); !missing.empty()) {
+    if (const std::string missing = missing_locales({"id_ID.UTF-8"}); !missing.empty()) {
         GTEST_SKIP() << missing;
     }
     ASSERT_TRUE(gettext_speaks_indonesian_in("id_ID.UTF-8"))
@@ -1469,7 +1469,8 @@ TEST_P(InLanguage, FollowsGettextsRules)
     if (TRANSLATED == 0) {
         GTEST_SKIP() << "PAUSE is built without gettext";
     }
-    if (const std::string missing = missing_locales(); !missing.empty()) {
+    if (const std::string missing = missing_locales({"id_ID.UTF-8", "en_US.UTF-8"});
+        !missing.empty()) {
         GTEST_SKIP() << missing;
     }
     const Result result = run_with_input_from("/dev/null", O_RDONLY, GetParam().environment);
@@ -1497,7 +1498,7 @@ TEST(InLanguage, ErrorMessageToo)
     if (TRANSLATED == 0) {
         GTEST_SKIP() << "PAUSE is built without gettext";
     }
-    if (const std::string missing = missing_locales(); !missing.empty()) {
+    if (const std::string missing = missing_locales({"id_ID.UTF-8"}); !missing.empty()) {
         GTEST_SKIP() << missing;
     }
     const Result result = run_with_input_from("/", O_RDONLY | O_DIRECTORY, {"LANG=id_ID.UTF-8"});
@@ -1510,7 +1511,7 @@ TEST(InLanguage, HelpToo)
     if (TRANSLATED == 0) {
         GTEST_SKIP() << "PAUSE is built without gettext";
     }
-    if (const std::string missing = missing_locales(); !missing.empty()) {
+    if (const std::string missing = missing_locales({"id_ID.UTF-8"}); !missing.empty()) {
         GTEST_SKIP() << missing;
     }
     const Result result =
@@ -1523,7 +1524,7 @@ TEST(InLanguage, HelpToo)
 // speaks English.
 TEST(InLanguage, EnglishWithoutCatalog)
 {
-    if (const std::string missing = missing_locales(); !missing.empty()) {
+    if (const std::string missing = missing_locales({"id_ID.UTF-8"}); !missing.empty()) {
         GTEST_SKIP() << missing;
     }
     namespace fs = std::filesystem;
