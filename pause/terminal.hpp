@@ -53,9 +53,9 @@ public:
     // (-1: never), holding the terminal meanwhile.
     Ready wait_for_input(int timeout_ms);
 
-    // Reads a byte that is there, without ever blocking: the file status
-    // flags of standard input are shared with whoever else has it open, so
-    // they stay as they are.
+    // Reads a byte that is there, without ever blocking, where another
+    // reader took it first: from PAUSE's own descriptor of the terminal, or
+    // from standard input made non-blocking while the wait holds it.
     Read read_byte(unsigned char& byte) const;
 
     // The key is taken, or the wait is over: the prompt's line ends, if
