@@ -177,6 +177,39 @@ TEST(StackOverflow, InTheWaitLeavesTheTerminalAsFound)
     EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
 }
 
+// --- a stop -------------------------------------------------------------------
+
+// The job's shell sees the job stopped once its first process (here the
+// script's shell) has stopped, and continues it as soon as it has the
+// terminal back as it was: PAUSE may still be in its stop's handler then,
+// held there (slow_raise) as a busy machine may hold it. The continue is
+// not lost: PAUSE goes on, and takes the terminal again.
+TEST(Stop, ContinuedWhilePauseStillStopsGoesOn)
+{
+    if (std::string(SLOW_RAISE).empty() || under_launcher()) {
+        GTEST_SKIP() << "needs PAUSE linked dynamically, natively and without the sanitizers, "
+                        "as the preloaded library does";
+    }
+    Pty pty({"sh", "-c", R"("$0"; true)", PAUSE_PATH}, path_with_bin(), Pty::Session::job,
+            Pty::Blocking::yes, {std::string("LD_PRELOAD=") + SLOW_RAISE});
+    ASSERT_TRUE(pty.read_until(prompt));
+    pty.send("\x1a"); // Ctrl-Z
+    ASSERT_TRUE(pty.read_until("[stopped]"));
+    const termios found = pty.attributes_at_start();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!describe_difference(found, pty.attributes()).empty()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the terminal did not come back";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pty.send("\n"); // fg
+    ASSERT_TRUE(pty.read_until(prompt, 10000)) << "the prompt did not come again";
+    pty.send("k");
+    const int status = pty.wait();
+    EXPECT_TRUE(exited_with(status, 0));
+    EXPECT_EQ(describe_difference(found, pty.attributes()), "");
+    EXPECT_EQ(pty.unread_input(), "");
+}
+
 // --- another name of the terminal --------------------------------------------------
 
 // Standard input opened as /dev/tty, with another terminal as the
