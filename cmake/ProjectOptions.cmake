@@ -136,10 +136,13 @@ function(add_fisika_program name)
   if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" AND CMAKE_STRIP)
     # Stripped as Debian strips its programs: without the compilers' names
     # and versions (.comment) and the .note section either.
-    set(installed "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${name}>")
+    # The folder as install() takes it: absolute as it stands, relative
+    # under the prefix of this install.
     install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  set(bindir [[${CMAKE_INSTALL_BINDIR}]])
+  cmake_path(ABSOLUTE_PATH bindir BASE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}\")
   execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-    \"${installed}\" COMMAND_ERROR_IS_FATAL ANY)
+    \"\$ENV{DESTDIR}\${bindir}/$<TARGET_FILE_NAME:${name}>\" COMMAND_ERROR_IS_FATAL ANY)
 endif()" COMPONENT programs)
   endif()
 endfunction()

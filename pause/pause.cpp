@@ -52,19 +52,17 @@ Outcome wait_for_key_on_terminal(std::string_view prompt, const sigset_t& mask_f
 
     TerminalSession session(prompt, wake, mask);
     switch (session.take()) {
-    case TerminalSession::Failed::nothing:
+    case TerminalSession::Take::taken:
         break;
-    case TerminalSession::Failed::reading:
+    case TerminalSession::Take::read_failed:
         return {{tr_later("cannot read the terminal settings"), errno}};
-    case TerminalSession::Failed::setting: {
+    case TerminalSession::Take::set_failed: {
         const Failure failure{tr_later("cannot set the terminal"), errno};
         session.end(false);
         return {failure};
     }
     }
 
-    // The prompt comes only once a key would not be echoed.
-    show_prompt(prompt);
     Press press = Press::key;
     const KeyRead result = read_key_press(session, press);
     const Failure failure{result == KeyRead::error ? tr_later("read error") : nullptr, errno};
