@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cerrno>
-#include <cstddef>
 #include <csignal>
+#include <cstddef>
 #include <initializer_list>
 
 #include <fcntl.h>

@@ -226,13 +226,12 @@ enum class Polled { input, timeout, error, again };
 // A byte that came in time is taken even where PAUSE looks late, as on a
 // busy machine: the time is up only once none is there.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): both descriptors, named
-Polled poll_once(int input, int wake, long long deadline)
+Polled poll_once(int input, int wake, long long deadline, int look_ms)
 {
-    int wait_ms = foreground_can_move() ? look_again_ms : -1;
+    int wait_ms = look_ms;
     if (deadline >= 0) {
         const long long left = deadline - monotonic_ms();
-        wait_ms = left < 0 ? 0
-                           : (wait_ms < 0 || left < wait_ms ? static_cast<int>(left) : wait_ms);
+        wait_ms = left < 0 ? 0 : (wait_ms < 0 || left < wait_ms ? static_cast<int>(left) : wait_ms);
     }
     std::array<pollfd, 2> fds{{{input, POLLIN, 0}, {wake, POLLIN, 0}}};
     const int ready = poll(fds.data(), wake < 0 ? 1 : 2, wait_ms);
@@ -260,10 +259,12 @@ long long monotonic_ms()
 }
 
 TerminalSession::TerminalSession(std::string_view prompt, int wake, const sigset_t& mask)
-    : prompt_(prompt), wake_(wake), mask_(mask), input_(own_descriptor())
+    : prompt_(prompt), wake_(wake), mask_(mask), input_(own_descriptor()),
+      look_ms_(foreground_can_move() ? look_again_ms : -1)
 {
     if (input_ < 0) {
-        shared.input_flags = fcntl(STDIN_FILENO, F_GETFL); // NOLINT(cppcoreguidelines-pro-type-vararg)
+        shared.input_flags =
+            fcntl(STDIN_FILENO, F_GETFL); // NOLINT(cppcoreguidelines-pro-type-vararg)
     }
 }
 
@@ -413,7 +414,8 @@ Ready TerminalSession::wait_for_input(int timeout_ms)
         case Hold::ours:
             break;
         }
-        const Polled polled = poll_once(input_ >= 0 ? input_ : STDIN_FILENO, wake_, deadline);
+        const Polled polled =
+            poll_once(input_ >= 0 ? input_ : STDIN_FILENO, wake_, deadline, look_ms_);
         if (polled == Polled::timeout) {
             return Ready::timeout;
         }

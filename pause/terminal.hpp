@@ -74,6 +74,7 @@ private:
     int wake_;
     sigset_t mask_;
     int input_ = -1; // a descriptor of the terminal of PAUSE's own, non-blocking
+    int look_ms_;    // how often the foreground is looked at; -1: never, it cannot move
     sig_atomic_t seen_continues_ = 0;
     // Taken again since the prompt was last shown, as after a stop.
     bool taken_again_ = false;

@@ -2,11 +2,10 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,31 +29,31 @@ struct StandardKey {
     const char* name;
 };
 constexpr StandardKey standard_keys[] = {
-    {55, "kbs"}, {56, "ktbc"}, {57, "kclr"}, {58, "kctab"}, {59, "kdch1"}, {60, "kdl1"}, {61,
-    "kcud1"}, {62, "krmir"}, {63, "kel"}, {64, "ked"}, {65, "kf0"}, {66, "kf1"}, {67, "kf10"},
-    {68, "kf2"}, {69, "kf3"}, {70, "kf4"}, {71, "kf5"}, {72, "kf6"}, {73, "kf7"}, {74, "kf8"},
-    {75, "kf9"}, {76, "khome"}, {77, "kich1"}, {78, "kil1"}, {79, "kcub1"}, {80, "kll"}, {81,
-    "knp"}, {82, "kpp"}, {83, "kcuf1"}, {84, "kind"}, {85, "kri"}, {86, "khts"}, {87, "kcuu1"},
-    {139, "ka1"}, {140, "ka3"}, {141, "kb2"}, {142, "kc1"}, {143, "kc3"}, {148, "kcbt"}, {158,
-    "kbeg"}, {159, "kcan"}, {160, "kclo"}, {161, "kcmd"}, {162, "kcpy"}, {163, "kcrt"}, {164,
-    "kend"}, {165, "kent"}, {166, "kext"}, {167, "kfnd"}, {168, "khlp"}, {169, "kmrk"}, {170,
-    "kmsg"}, {171, "kmov"}, {172, "knxt"}, {173, "kopn"}, {174, "kopt"}, {175, "kprv"}, {176,
-    "kprt"}, {177, "krdo"}, {178, "kref"}, {179, "krfr"}, {180, "krpl"}, {181, "krst"}, {182,
-    "kres"}, {183, "ksav"}, {184, "kspd"}, {185, "kund"}, {186, "kBEG"}, {187, "kCAN"}, {188,
-    "kCMD"}, {189, "kCPY"}, {190, "kCRT"}, {191, "kDC"}, {192, "kDL"}, {193, "kslt"}, {194,
-    "kEND"}, {195, "kEOL"}, {196, "kEXT"}, {197, "kFND"}, {198, "kHLP"}, {199, "kHOM"}, {200,
-    "kIC"}, {201, "kLFT"}, {202, "kMSG"}, {203, "kMOV"}, {204, "kNXT"}, {205, "kOPT"}, {206,
-    "kPRV"}, {207, "kPRT"}, {208, "kRDO"}, {209, "kRPL"}, {210, "kRIT"}, {211, "kRES"}, {212,
-    "kSAV"}, {213, "kSPD"}, {214, "kUND"}, {216, "kf11"}, {217, "kf12"}, {218, "kf13"}, {219,
-    "kf14"}, {220, "kf15"}, {221, "kf16"}, {222, "kf17"}, {223, "kf18"}, {224, "kf19"}, {225,
-    "kf20"}, {226, "kf21"}, {227, "kf22"}, {228, "kf23"}, {229, "kf24"}, {230, "kf25"}, {231,
-    "kf26"}, {232, "kf27"}, {233, "kf28"}, {234, "kf29"}, {235, "kf30"}, {236, "kf31"}, {237,
-    "kf32"}, {238, "kf33"}, {239, "kf34"}, {240, "kf35"}, {241, "kf36"}, {242, "kf37"}, {243,
-    "kf38"}, {244, "kf39"}, {245, "kf40"}, {246, "kf41"}, {247, "kf42"}, {248, "kf43"}, {249,
-    "kf44"}, {250, "kf45"}, {251, "kf46"}, {252, "kf47"}, {253, "kf48"}, {254, "kf49"}, {255,
-    "kf50"}, {256, "kf51"}, {257, "kf52"}, {258, "kf53"}, {259, "kf54"}, {260, "kf55"}, {261,
-    "kf56"}, {262, "kf57"}, {263, "kf58"}, {264, "kf59"}, {265, "kf60"}, {266, "kf61"}, {267,
-    "kf62"}, {268, "kf63"},
+    {55, "kbs"},   {56, "ktbc"},  {57, "kclr"},  {58, "kctab"}, {59, "kdch1"}, {60, "kdl1"},
+    {61, "kcud1"}, {62, "krmir"}, {63, "kel"},   {64, "ked"},   {65, "kf0"},   {66, "kf1"},
+    {67, "kf10"},  {68, "kf2"},   {69, "kf3"},   {70, "kf4"},   {71, "kf5"},   {72, "kf6"},
+    {73, "kf7"},   {74, "kf8"},   {75, "kf9"},   {76, "khome"}, {77, "kich1"}, {78, "kil1"},
+    {79, "kcub1"}, {80, "kll"},   {81, "knp"},   {82, "kpp"},   {83, "kcuf1"}, {84, "kind"},
+    {85, "kri"},   {86, "khts"},  {87, "kcuu1"}, {139, "ka1"},  {140, "ka3"},  {141, "kb2"},
+    {142, "kc1"},  {143, "kc3"},  {148, "kcbt"}, {158, "kbeg"}, {159, "kcan"}, {160, "kclo"},
+    {161, "kcmd"}, {162, "kcpy"}, {163, "kcrt"}, {164, "kend"}, {165, "kent"}, {166, "kext"},
+    {167, "kfnd"}, {168, "khlp"}, {169, "kmrk"}, {170, "kmsg"}, {171, "kmov"}, {172, "knxt"},
+    {173, "kopn"}, {174, "kopt"}, {175, "kprv"}, {176, "kprt"}, {177, "krdo"}, {178, "kref"},
+    {179, "krfr"}, {180, "krpl"}, {181, "krst"}, {182, "kres"}, {183, "ksav"}, {184, "kspd"},
+    {185, "kund"}, {186, "kBEG"}, {187, "kCAN"}, {188, "kCMD"}, {189, "kCPY"}, {190, "kCRT"},
+    {191, "kDC"},  {192, "kDL"},  {193, "kslt"}, {194, "kEND"}, {195, "kEOL"}, {196, "kEXT"},
+    {197, "kFND"}, {198, "kHLP"}, {199, "kHOM"}, {200, "kIC"},  {201, "kLFT"}, {202, "kMSG"},
+    {203, "kMOV"}, {204, "kNXT"}, {205, "kOPT"}, {206, "kPRV"}, {207, "kPRT"}, {208, "kRDO"},
+    {209, "kRPL"}, {210, "kRIT"}, {211, "kRES"}, {212, "kSAV"}, {213, "kSPD"}, {214, "kUND"},
+    {216, "kf11"}, {217, "kf12"}, {218, "kf13"}, {219, "kf14"}, {220, "kf15"}, {221, "kf16"},
+    {222, "kf17"}, {223, "kf18"}, {224, "kf19"}, {225, "kf20"}, {226, "kf21"}, {227, "kf22"},
+    {228, "kf23"}, {229, "kf24"}, {230, "kf25"}, {231, "kf26"}, {232, "kf27"}, {233, "kf28"},
+    {234, "kf29"}, {235, "kf30"}, {236, "kf31"}, {237, "kf32"}, {238, "kf33"}, {239, "kf34"},
+    {240, "kf35"}, {241, "kf36"}, {242, "kf37"}, {243, "kf38"}, {244, "kf39"}, {245, "kf40"},
+    {246, "kf41"}, {247, "kf42"}, {248, "kf43"}, {249, "kf44"}, {250, "kf45"}, {251, "kf46"},
+    {252, "kf47"}, {253, "kf48"}, {254, "kf49"}, {255, "kf50"}, {256, "kf51"}, {257, "kf52"},
+    {258, "kf53"}, {259, "kf54"}, {260, "kf55"}, {261, "kf56"}, {262, "kf57"}, {263, "kf58"},
+    {264, "kf59"}, {265, "kf60"}, {266, "kf61"}, {267, "kf62"}, {268, "kf63"},
 };
 
 bool is_report(std::string_view name)
@@ -99,36 +98,43 @@ struct Strings {
     std::size_t table_size = 0;
 };
 
+// A string of the entry, where it has one (found).
+struct Text {
+    bool found = false;
+    std::string_view text;
+};
+
 // The string whose offset is the index-th at strings.offsets; none where
 // it is absent, cancelled, outside the table or without its end.
-std::optional<std::string_view> string_of(const Bytes& entry, const Strings& strings,
-                                          std::size_t index)
+Text string_of(const Bytes& entry, const Strings& strings, std::size_t index)
 {
     const int offset = entry.value_at(strings.offsets + 2 * index);
     if (offset < 0 || static_cast<std::size_t>(offset) >= strings.table_size) {
-        return std::nullopt;
+        return {};
     }
     // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): within the table
     const unsigned char* begin = strings.table + offset;
     const std::size_t room = strings.table_size - static_cast<std::size_t>(offset);
     const void* end = std::memchr(begin, '\0', room);
     if (end == nullptr) {
-        return std::nullopt;
+        return {};
     }
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the entry's bytes as text
     const char* text = reinterpret_cast<const char*>(begin);
-    return std::string_view(
-        text, static_cast<std::size_t>(static_cast<const unsigned char*>(end) - begin));
+    return {true, std::string_view(text, static_cast<std::size_t>(
+                                             static_cast<const unsigned char*>(end) - begin))};
 }
 
+// The keys found, as many as there is room for.
 class Keys {
 public:
     Keys(TerminfoKey* keys, std::size_t capacity) : keys_(keys), capacity_(capacity) {}
-    void add(std::optional<std::string_view> name, std::optional<std::string_view> bytes)
+    void add(const Text& name, const Text& bytes)
     {
-        if (count_ < capacity_ && name && !name->empty() && name->front() == 'k' &&
-            !is_report(*name) && bytes && !bytes->empty()) {
-            keys_[count_] = {*name, *bytes}; // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+        if (count_ < capacity_ && !name.text.empty() && name.text.front() == 'k' &&
+            !is_report(name.text) && !bytes.text.empty()) {
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): below capacity
+            keys_[count_] = {name.text, bytes.text};
             ++count_;
         }
     }
@@ -140,6 +146,7 @@ private:
     std::size_t count_ = 0;
 };
 
+// Sections begin on an even byte.
 std::size_t even(std::size_t at)
 {
     return at + at % 2;
@@ -163,8 +170,8 @@ void add_extended(const Bytes& entry, std::size_t at, std::size_t number_size, K
     const auto count = [](int value) { return static_cast<std::size_t>(value); };
     const std::size_t names = count(booleans) + count(numbers) + count(strings);
     Strings values;
-    values.offsets = even(at + extended_header_size + count(booleans)) +
-                     count(numbers) * number_size;
+    values.offsets =
+        even(at + extended_header_size + count(booleans)) + count(numbers) * number_size;
     const std::size_t table = values.offsets + 2 * (count(strings) + names);
     if (!entry.has(values.offsets, 2 * (count(strings) + names)) ||
         !entry.has(table, count(table_size))) {
@@ -175,8 +182,9 @@ void add_extended(const Bytes& entry, std::size_t at, std::size_t number_size, K
 
     std::size_t names_begin = 0;
     for (std::size_t i = count(strings); i-- > 0;) {
-        if (const auto value = string_of(entry, values, i)) {
-            names_begin = count(entry.value_at(values.offsets + 2 * i)) + value->size() + 1;
+        const Text value = string_of(entry, values, i);
+        if (value.found) {
+            names_begin = count(entry.value_at(values.offsets + 2 * i)) + value.text.size() + 1;
             break;
         }
     }
@@ -216,8 +224,8 @@ std::size_t keys_of_entry(const unsigned char* bytes, std::size_t size, Terminfo
     const auto [names_size, booleans, numbers, strings, table_size] = counts;
     const auto count = [](int value) { return static_cast<std::size_t>(value); };
     Strings standard;
-    standard.offsets = even(header_size + count(names_size) + count(booleans)) +
-                       count(numbers) * number_size;
+    standard.offsets =
+        even(header_size + count(names_size) + count(booleans)) + count(numbers) * number_size;
     const std::size_t table = standard.offsets + 2 * count(strings);
     if (!entry.has(standard.offsets, 2 * count(strings)) || !entry.has(table, count(table_size))) {
         return 0;
@@ -228,7 +236,7 @@ std::size_t keys_of_entry(const unsigned char* bytes, std::size_t size, Terminfo
     Keys found(keys, capacity);
     for (const StandardKey& key : standard_keys) {
         if (key.index < count(strings)) {
-            found.add(key.name, string_of(entry, standard, key.index));
+            found.add({true, key.name}, string_of(entry, standard, key.index));
         }
     }
     add_extended(entry, even(table + count(table_size)), number_size, found);
@@ -249,8 +257,7 @@ std::array<char, PATH_MAX> path{};
 // A name that stays within its folder: no path, not "." or "..".
 bool is_plain_name(std::string_view name)
 {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find('/') == std::string_view::npos;
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
 }
 
 // Joins the parts into path; false where they do not fit.
@@ -350,7 +357,8 @@ std::size_t find_entry(std::string_view name)
         }
         dirs.remove_prefix(colon == std::string_view::npos ? dirs.size() : colon + 1);
     }
-    for (const std::string_view system : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
+    for (const std::string_view system :
+         {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
         if (const std::size_t size = read_from(system, name)) {
             return size;
         }

@@ -74,8 +74,8 @@ inline Entry make_entry(int magic)
 
     // The extended part: one boolean (xb), one number (xn), two strings.
     const std::string values = std::string("\x1b[1;5A") + '\0' + "\x1b[1;5B" + '\0';
-    const std::string ext_names = std::string("xb") + '\0' + "xn" + '\0' + "kUP5" + '\0' + "kDN5" +
-                                  '\0';
+    const std::string ext_names =
+        std::string("xb") + '\0' + "xn" + '\0' + "kUP5" + '\0' + "kDN5" + '\0';
     entry.extended_header = bytes.size();
     for (const int value : {1, 1, 2, 6, static_cast<int>(values.size() + ext_names.size())}) {
         append_value(bytes, value);

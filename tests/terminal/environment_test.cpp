@@ -111,28 +111,30 @@ void write_entry(const std::filesystem::path& path, const Entry& entry)
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, TermEntry,
-    testing::Values(
-        OddEntry{"sound", [](const std::filesystem::path& path) {
-                     write_entry(path, make_entry(legacy_magic));
-                 }},
-        // kUP5's name cancelled: the arrow is one of kUP5's bytes.
-        OddEntry{"extended_name_cancelled",
-                 [](const std::filesystem::path& path) {
-                     Entry entry = make_entry(wide_magic);
-                     entry.put(entry.extended_names + 2 * 2, cancelled);
-                     write_entry(path, entry);
-                 }},
-        // Nobody ever writes to it: opening it to read would wait for ever.
-        OddEntry{"fifo",
-                 [](const std::filesystem::path& path) {
-                     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-                 }},
-        // Reading it would read the keys typed on the terminal.
-        OddEntry{"link_to_the_terminal",
-                 [](const std::filesystem::path& path) {
-                     std::filesystem::create_symlink("/dev/tty", path);
-                 }}),
-    [](const testing::TestParamInfo<OddEntry>& param_info) { return std::string(param_info.param.name); });
+    testing::Values(OddEntry{"sound",
+                             [](const std::filesystem::path& path) {
+                                 write_entry(path, make_entry(legacy_magic));
+                             }},
+                    // kUP5's name cancelled: the arrow is one of kUP5's bytes.
+                    OddEntry{"extended_name_cancelled",
+                             [](const std::filesystem::path& path) {
+                                 Entry entry = make_entry(wide_magic);
+                                 entry.put(entry.extended_names + 2 * 2, cancelled);
+                                 write_entry(path, entry);
+                             }},
+                    // Nobody ever writes to it: opening it to read would wait for ever.
+                    OddEntry{"fifo",
+                             [](const std::filesystem::path& path) {
+                                 ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+                             }},
+                    // Reading it would read the keys typed on the terminal.
+                    OddEntry{"link_to_the_terminal",
+                             [](const std::filesystem::path& path) {
+                                 std::filesystem::create_symlink("/dev/tty", path);
+                             }}),
+    [](const testing::TestParamInfo<OddEntry>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 // --- a small stack -------------------------------------------------------------
 
@@ -145,9 +147,9 @@ TEST_P(SmallStack, EnterEndsTheWaitAndTheTerminalIsLeftAsFound)
         GTEST_SKIP() << "the launcher would run the script's shell, not PAUSE";
     }
     const std::string limit = std::to_string(GetParam());
-    Pty pty({"sh", "-c", "ulimit -s " + limit + R"( && exec $FISIKA_TEST_EMULATOR "$0")",
-             PAUSE_PATH},
-            path_with_bin(), Pty::Session::leader, Pty::Blocking::yes, {"TERM=xterm"});
+    Pty pty(
+        {"sh", "-c", "ulimit -s " + limit + R"( && exec $FISIKA_TEST_EMULATOR "$0")", PAUSE_PATH},
+        path_with_bin(), Pty::Session::leader, Pty::Blocking::yes, {"TERM=xterm"});
     ASSERT_TRUE(pty.read_until(prompt));
     pty.send("\r");
     expect_key_ended_it(pty);
@@ -221,9 +223,9 @@ TEST(AnotherName, StandardInputOpenedAsDevTtyInsideAnotherTerminal)
     if (under_launcher()) {
         GTEST_SKIP() << "the launcher would run the script's shell, not PAUSE";
     }
-    Pty pty({"sh", "-c", R"(exec "$0" $FISIKA_TEST_EMULATOR "$1" </dev/tty)", INNER_PTY,
-             PAUSE_PATH},
-            path_with_bin());
+    Pty pty(
+        {"sh", "-c", R"(exec "$0" $FISIKA_TEST_EMULATOR "$1" </dev/tty)", INNER_PTY, PAUSE_PATH},
+        path_with_bin());
     ASSERT_TRUE(pty.read_until(prompt));
     pty.send("k" + typed_after);
     const int status = pty.wait();

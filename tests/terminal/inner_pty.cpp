@@ -55,7 +55,8 @@ int main(int argc, char** argv)
         } else if (waitpid(child, &status, WNOHANG) == child) {
             // What it wrote last, still on its way.
             ssize_t n = 0;
-            while (poll(&output, 1, 0) > 0 && (n = read(master, buffer.data(), buffer.size())) > 0 &&
+            while (poll(&output, 1, 0) > 0 &&
+                   (n = read(master, buffer.data(), buffer.size())) > 0 &&
                    write(STDOUT_FILENO, buffer.data(), static_cast<size_t>(n)) == n) {
             }
             break;
