@@ -87,6 +87,7 @@ extern "C" void on_stop(int sig)
     } else {
         set_handler(sig, SIG_DFL, 0);
         raise(sig);
+        // cppcheck-suppress unreachableCode ; raise() returns: the stop waits, blocked
         give_back_terminal();
         sigset_t stop;
         sigemptyset(&stop);
@@ -162,8 +163,8 @@ void catch_unless_ignored(int sig, void (*handler)(int), int flags)
 // since nothing may be allocated, and off the stack, which may be small.
 void use_own_stack()
 {
-    constexpr std::size_t size = 32 * 1024; // more than MINSIGSTKSZ on every machine
-    alignas(16) static std::array<char, size> handlers_stack;
+    constexpr std::size_t size = std::size_t{32} * 1024; // more than MINSIGSTKSZ anywhere
+    alignas(std::max_align_t) static std::array<char, size> handlers_stack;
     stack_t stack{};
     stack.ss_sp = handlers_stack.data();
     stack.ss_size = handlers_stack.size();

@@ -13,9 +13,6 @@
 
 namespace {
 
-// A compiled entry is never larger (ncurses' own bound); a file that is is
-// no entry.
-constexpr std::size_t largest_entry = 32768;
 // term(5)'s two formats: numbers of 16 bits, and of 32.
 constexpr int legacy_magic = 0432;
 constexpr int wide_magic = 01036;
@@ -28,7 +25,7 @@ struct StandardKey {
     std::size_t index;
     const char* name;
 };
-constexpr StandardKey standard_keys[] = {
+constexpr std::array<StandardKey, 149> standard_keys = {{
     {55, "kbs"},   {56, "ktbc"},  {57, "kclr"},  {58, "kctab"}, {59, "kdch1"}, {60, "kdl1"},
     {61, "kcud1"}, {62, "krmir"}, {63, "kel"},   {64, "ked"},   {65, "kf0"},   {66, "kf1"},
     {67, "kf10"},  {68, "kf2"},   {69, "kf3"},   {70, "kf4"},   {71, "kf5"},   {72, "kf6"},
@@ -54,7 +51,7 @@ constexpr StandardKey standard_keys[] = {
     {252, "kf47"}, {253, "kf48"}, {254, "kf49"}, {255, "kf50"}, {256, "kf51"}, {257, "kf52"},
     {258, "kf53"}, {259, "kf54"}, {260, "kf55"}, {261, "kf56"}, {262, "kf57"}, {263, "kf58"},
     {264, "kf59"}, {265, "kf60"}, {266, "kf61"}, {267, "kf62"}, {268, "kf63"},
-};
+}};
 
 bool is_report(std::string_view name)
 {
@@ -66,24 +63,24 @@ class Bytes {
 public:
     Bytes(const unsigned char* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
 
-    [[nodiscard]] bool has(std::size_t at, std::size_t count) const
+    [[nodiscard]] bool has(std::size_t pos, std::size_t count) const
     {
-        return at <= size_ && count <= size_ - at;
+        return pos <= size_ && count <= size_ - pos;
     }
     // A little-endian 16-bit value, signed: -1 marks a string absent, -2
-    // cancelled. Only where has(at, 2).
-    [[nodiscard]] int value_at(std::size_t at) const
+    // cancelled. Only where has(pos, 2).
+    [[nodiscard]] int value_at(std::size_t pos) const
     {
         // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): checked by has()
-        const auto value = static_cast<unsigned>(bytes_[at] | (bytes_[at + 1] << 8U));
+        const auto value = static_cast<unsigned>(bytes_[pos] | (bytes_[pos + 1] << 8U));
         // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
         constexpr unsigned sign = 0x8000;
         constexpr int span = 0x10000;
         return (value & sign) != 0 ? static_cast<int>(value) - span : static_cast<int>(value);
     }
-    [[nodiscard]] const unsigned char* at(std::size_t at) const
+    [[nodiscard]] const unsigned char* at(std::size_t pos) const
     {
-        return bytes_ + at; // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+        return bytes_ + pos; // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
     }
 
 private:
@@ -147,23 +144,23 @@ private:
 };
 
 // Sections begin on an even byte.
-std::size_t even(std::size_t at)
+std::size_t even(std::size_t pos)
 {
-    return at + at % 2;
+    return pos + pos % 2;
 }
 
-// The extended section, from at: its strings' values come first in its
+// The extended section, from pos: its strings' values come first in its
 // table, then the names of all its capabilities (booleans, numbers,
 // strings), whose offsets count from the end of the last value.
-void add_extended(const Bytes& entry, std::size_t at, std::size_t number_size, Keys& keys)
+void add_extended(const Bytes& entry, std::size_t pos, std::size_t number_size, Keys& keys)
 {
-    if (!entry.has(at, extended_header_size)) {
+    if (!entry.has(pos, extended_header_size)) {
         return;
     }
-    const int booleans = entry.value_at(at);
-    const int numbers = entry.value_at(at + 2);
-    const int strings = entry.value_at(at + 4);
-    const int table_size = entry.value_at(at + 8);
+    const int booleans = entry.value_at(pos);
+    const int numbers = entry.value_at(pos + 2);
+    const int strings = entry.value_at(pos + 4);
+    const int table_size = entry.value_at(pos + 8);
     if (booleans < 0 || numbers < 0 || strings < 0 || table_size < 0) {
         return;
     }
@@ -171,7 +168,7 @@ void add_extended(const Bytes& entry, std::size_t at, std::size_t number_size, K
     const std::size_t names = count(booleans) + count(numbers) + count(strings);
     Strings values;
     values.offsets =
-        even(at + extended_header_size + count(booleans)) + count(numbers) * number_size;
+        even(pos + extended_header_size + count(booleans)) + count(numbers) * number_size;
     const std::size_t table = values.offsets + 2 * (count(strings) + names);
     if (!entry.has(values.offsets, 2 * (count(strings) + names)) ||
         !entry.has(table, count(table_size))) {
@@ -201,10 +198,10 @@ void add_extended(const Bytes& entry, std::size_t at, std::size_t number_size, K
 
 } // namespace
 
-std::size_t keys_of_entry(const unsigned char* bytes, std::size_t size, TerminfoKey* keys,
+std::size_t keys_of_entry(const unsigned char* entry_bytes, std::size_t size, TerminfoKey* keys,
                           std::size_t capacity)
 {
-    const Bytes entry(bytes, size);
+    const Bytes entry(entry_bytes, size);
     if (!entry.has(0, header_size)) {
         return 0;
     }
@@ -213,7 +210,8 @@ std::size_t keys_of_entry(const unsigned char* bytes, std::size_t size, Terminfo
         return 0;
     }
     const std::size_t number_size = magic == wide_magic ? 4 : 2;
-    std::array<int, 5> counts{}; // names' size, booleans, numbers, strings, table's size
+    constexpr std::size_t header_values = 5; // names' size, booleans, numbers, strings, table's
+    std::array<int, header_values> counts{};
     for (std::size_t i = 0; i < counts.size(); ++i) {
         // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): bounded by the loop
         counts[i] = entry.value_at(2 + 2 * i);
@@ -246,6 +244,10 @@ std::size_t keys_of_entry(const unsigned char* bytes, std::size_t size, Terminfo
 #if FISIKA_TERMINFO
 
 namespace {
+
+// A compiled entry is never larger (ncurses' own bound); a file that is is
+// no entry.
+constexpr std::size_t largest_entry = 32768;
 
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): PAUSE reads one entry, once
 // In static storage, whose pages only an entry read touches, and off the
@@ -359,6 +361,7 @@ std::size_t find_entry(std::string_view name)
     }
     for (const std::string_view system :
          {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
+        // cppcheck-suppress useStlAlgorithm ; the size found, not whether
         if (const std::size_t size = read_from(system, name)) {
             return size;
         }

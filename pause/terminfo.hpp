@@ -18,7 +18,7 @@ struct TerminfoKey {
 // many. The strings are the entry's own bytes. A damaged entry gives its
 // sound part: a string or name that is cancelled, absent, outside its table
 // or without its end is left out, and so is a section that does not fit.
-std::size_t keys_of_entry(const unsigned char* entry, std::size_t size, TerminfoKey* keys,
+std::size_t keys_of_entry(const unsigned char* entry_bytes, std::size_t size, TerminfoKey* keys,
                           std::size_t capacity);
 
 // The keys of TERM's entry, found where curses programs look for it

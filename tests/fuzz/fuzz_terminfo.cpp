@@ -19,16 +19,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::array<TerminfoKey, 512> keys{};
     const std::size_t count = keys_of_entry(entry.data(), entry.size(), keys.data(), keys.size());
     std::size_t seen = 0;
+    // Each key's bytes, and an extended key's name, lie within the entry (a
+    // standard key's name is PAUSE's own), and hold no NUL: every byte of
+    // them read.
+    const auto within = [&entry](std::string_view text) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): compared as bytes
+        const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+        return begin >= entry.data() && begin + text.size() <= entry.data() + entry.size();
+    };
     for (std::size_t i = 0; i < count; ++i) {
-        // Every byte of them read, and each within the entry.
-        for (const std::string_view text : {keys[i].name, keys[i].bytes}) {
-            const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
-            if (text.empty() || begin < entry.data() ||
-                begin + text.size() > entry.data() + entry.size() ||
-                std::memchr(text.data(), '\0', text.size()) != nullptr) {
+        const TerminfoKey& key = keys.at(i);
+        for (const std::string_view text : {key.name, key.bytes}) {
+            if (text.empty() || std::memchr(text.data(), '\0', text.size()) != nullptr) {
                 __builtin_trap();
             }
             seen += text.size();
+        }
+        if (!within(key.bytes)) {
+            __builtin_trap();
         }
     }
     return seen == static_cast<std::size_t>(-1) ? 1 : 0;

@@ -22,12 +22,27 @@ struct Entry {
     std::size_t standard_offsets = 0; // the first standard string's offset
     std::size_t standard_table_size = 0;
     std::size_t extended_header = 0;
-    std::size_t extended_names = 0; // the first extended name's offset
+    std::size_t extended_values = 0; // the first extended string's offset
+    std::size_t extended_names = 0;  // the first extended name's offset
 
-    void put(std::size_t at, int value)
+    void put(std::size_t pos, int value)
     {
-        bytes.at(at) = static_cast<unsigned char>(static_cast<unsigned>(value) & 0xFFU);
-        bytes.at(at + 1) = static_cast<unsigned char>((static_cast<unsigned>(value) >> 8U) & 0xFFU);
+        bytes.at(pos) = static_cast<unsigned char>(static_cast<unsigned>(value) & 0xFFU);
+        bytes.at(pos + 1) =
+            static_cast<unsigned char>((static_cast<unsigned>(value) >> 8U) & 0xFFU);
+    }
+    // Where the offset of each string and name lies.
+    [[nodiscard]] std::size_t standard_string(std::size_t index) const
+    {
+        return standard_offsets + 2 * index;
+    }
+    [[nodiscard]] std::size_t extended_value(std::size_t index) const
+    {
+        return extended_values + 2 * index;
+    }
+    [[nodiscard]] std::size_t extended_name(std::size_t index) const
+    {
+        return extended_names + 2 * index;
     }
 };
 
@@ -83,7 +98,8 @@ inline Entry make_entry(int magic)
     bytes.push_back(1);
     align(bytes);
     bytes.insert(bytes.end(), number_size, 0x50);
-    append_value(bytes, 0); // the values
+    entry.extended_values = bytes.size();
+    append_value(bytes, 0);
     append_value(bytes, 7);
     entry.extended_names = bytes.size();
     for (const int offset : {0, 3, 6, 11}) {

@@ -105,6 +105,7 @@ TEST_P(TermEntry, TheArrowEndsTheWaitAtOnceAndTheKeysAfterItStay)
 void write_entry(const std::filesystem::path& path, const Entry& entry)
 {
     std::ofstream(path, std::ios::binary)
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the entry's bytes
         .write(reinterpret_cast<const char*>(entry.bytes.data()),
                static_cast<std::streamsize>(entry.bytes.size()));
 }
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OddEntry{"extended_name_cancelled",
                              [](const std::filesystem::path& path) {
                                  Entry entry = make_entry(wide_magic);
-                                 entry.put(entry.extended_names + 2 * 2, cancelled);
+                                 entry.put(entry.extended_name(2), cancelled);
                                  write_entry(path, entry);
                              }},
                     // Nobody ever writes to it: opening it to read would wait for ever.

@@ -35,7 +35,7 @@ int main(int argc, char** argv)
         dup2(slave, STDOUT_FILENO);
         dup2(slave, STDERR_FILENO);
         close(slave);
-        execvp(argv[1], argv + 1);
+        execvp(argv[1], argv + 1); // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
         _exit(127);
     }
     close(slave);
