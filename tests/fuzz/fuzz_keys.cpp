@@ -25,13 +25,12 @@
 namespace {
 
 // C, and every locale the tests run in: each kind of character set.
-constexpr auto locales = [] {
-    std::array<const char*, test_locales.size() + 1> all{"C"};
-    for (std::size_t i = 0; i < test_locales.size(); ++i) {
-        all[i + 1] = test_locales[i];
-    }
-    return all;
-}();
+constexpr std::size_t locale_count = test_locales.size() + 1;
+
+const char* locale_at(std::size_t index)
+{
+    return index == 0 ? "C" : test_locales.at(index - 1);
+}
 
 // Key tables in the forms terminals have them: xterm's, rxvt's, the Linux
 // console's and scoansi's, whose keys are others' reports.
@@ -56,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) {
         return 0;
     }
-    const int wanted = data[0] % static_cast<int>(locales.size());
+    const int wanted = data[0] % static_cast<int>(locale_count);
     if (wanted != current_locale) {
-        if (std::setlocale(LC_CTYPE, locales[static_cast<std::size_t>(wanted)]) == nullptr) {
+        if (std::setlocale(LC_CTYPE, locale_at(static_cast<std::size_t>(wanted))) == nullptr) {
             std::setlocale(LC_CTYPE, "C");
         }
         current_locale = wanted;
