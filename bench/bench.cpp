@@ -100,7 +100,7 @@ void read_until(int fd, const std::string& needle, std::string& text, const std:
 }
 
 // Starts path on the given core with the given standard input and
-// output, and with the benchmark's own environment, PATH as main set it.
+// output, and with the benchmark's own environment, as main set it.
 struct Streams {
     int input;
     int output;
@@ -288,10 +288,9 @@ int main(int argc, char** argv)
     const std::string bin = copies.path("bin");
     const char* path = std::getenv("PATH");
     const std::string bin_path = bin + ":" + (path != nullptr ? path : "");
-    setenv("PATH", bin_path.c_str(), 1);
     // PAUSE writes the prompt of the golden file in the C locale only.
-    setenv("LC_ALL", "C", 1);
-    unsetenv("LANGUAGE");
+    use_bare_environment("C");
+    setenv("PATH", bin_path.c_str(), 1);
 
     const std::string prompt = read_prompt();
     std::cout << "Median of " << runs << " runs each, against a static C floor; the benchmark on "

@@ -130,6 +130,15 @@ void pin_to(int core)
     }
 }
 
+void use_bare_environment(const char* locale)
+{
+    const char* path = std::getenv("PATH");
+    const std::string kept = path != nullptr ? path : "/usr/bin:/bin";
+    clearenv();
+    setenv("PATH", kept.c_str(), 1);
+    setenv("LC_ALL", locale, 1);
+}
+
 std::string machine_description()
 {
     std::string processor = "an unknown processor";

@@ -1,7 +1,7 @@
 // What both benchmarks do alike, so that their contenders start from the
 // same state: every binary copied afresh into one folder before timing, the
-// driver and the program timed each on a core of its own, and the machine
-// named beside the figures.
+// driver and the program timed each on a core of its own, the same few
+// variables in every environment, and the machine named beside the figures.
 
 #pragma once
 
@@ -47,6 +47,11 @@ struct Cores {
 Cores pin_driver(int& argc, char** argv);
 // Pins the calling process (a child about to exec the program) to core.
 void pin_to(int core);
+
+// Leaves the calling process PATH, LC_ALL=locale and nothing else of its
+// environment: the C library's start-up looks at every variable, so the
+// size of whoever's environment ran the benchmark would move its figures.
+void use_bare_environment(const char* locale);
 
 // One line on the machine: its processor, how many cores it has, the kernel
 // and the C library.

@@ -13,7 +13,8 @@
 //
 // Three cases: the C locale and a letter; Indonesian (id_ID.UTF-8) and a
 // letter; the C locale and an arrow key, whose bytes PAUSE reads as one key.
-// TERM names xterm-256color, as on a common desktop.
+// TERM names xterm-256color, as on a common desktop, and the environment
+// holds PATH and LC_ALL beside it, no more.
 
 #include <algorithm>
 #include <array>
@@ -135,9 +136,8 @@ Spawned spawn_on_terminal(const std::vector<std::string>& argv, const char* loca
     }
     if (spawned.pid == 0) {
         pin_to(core);
+        use_bare_environment(locale);
         setenv("TERM", "xterm-256color", 1);
-        setenv("LC_ALL", locale, 1);
-        unsetenv("LANGUAGE");
         execv(args[0], args.data());
         _exit(exec_failed);
     }
@@ -219,8 +219,7 @@ std::string prompt_in(const std::string& pause, const char* locale)
         dup2(nothing, STDIN_FILENO);
         dup2(output[1], STDOUT_FILENO);
         close(output[0]);
-        setenv("LC_ALL", locale, 1);
-        unsetenv("LANGUAGE");
+        use_bare_environment(locale);
         std::string arg0 = pause;
         std::array<char*, 2> argv{arg0.data(), nullptr};
         execv(pause.c_str(), argv.data());
