@@ -187,8 +187,11 @@ int answer(Request request, std::string_view name)
 int main(int argc, char* argv[])
 {
     // The user's language for the prompt and the error messages, and for
-    // the system's own error texts.
-    std::setlocale(LC_ALL, "");
+    // the system's own error texts; the character set for the keys and for
+    // how the messages are shown. No other part of the locale: each costs
+    // its pages of the locale archive.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
     use_translations();
     // The caller's signal mask, which PAUSE blocks more of once the key is
     // taken.
