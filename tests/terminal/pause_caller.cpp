@@ -105,13 +105,14 @@ int main(int argc, char* argv[])
     }
     for (;;) {
         if (asked("clear")) {
-            std::system("clear");
+            // As a program would: what clear returns does not matter.
+            [[maybe_unused]] const int cleared = std::system("clear");
             say("menu\n");
         }
         if (asked("bash")) {
             system_with_bash("pause");
         } else {
-            std::system("pause");
+            [[maybe_unused]] const int paused = std::system("pause");
         }
     }
 }
