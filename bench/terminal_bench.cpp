@@ -321,20 +321,68 @@ bool locale_exists(const char* name)
     return true;
 }
 
+struct Options {
+    int rounds = rounds_by_default;
+    bool count_instructions = false;
+    int core = -1; // the contenders'
+};
+
+// Every contender's figures in one case.
+std::vector<Figures> time_case(const Case& kase, const std::vector<Contender>& contenders,
+                               const FreshCopies& copies, const Options& options)
+{
+    // The C pause shows its own prompt, in English; the others the one
+    // PAUSE shows in the case's locale.
+    const std::string prompt = prompt_in(contenders[1].program, kase.locale);
+    if (std::string_view(kase.locale) != "C" && prompt == english_prompt) {
+        std::cout << "(PAUSE found no catalog for " << kase.locale << ")\n";
+    }
+    const auto prompt_of = [&](const Contender& contender) {
+        return &contender == &contenders.front() ? english_prompt : prompt;
+    };
+    std::vector<Figures> figures(contenders.size());
+    // Every copy read once, the same way, before the timing.
+    for (const Contender& contender : contenders) {
+        run_once(command_of(contender, prompt), kase, prompt_of(contender), options.core);
+    }
+    for (int round = 0; round < options.rounds; ++round) {
+        // Each first in turn, so that drift in the machine's speed falls on all.
+        for (std::size_t i = 0; i < contenders.size(); ++i) {
+            const std::size_t which = (i + static_cast<std::size_t>(round)) % contenders.size();
+            const Contender& contender = contenders[which];
+            const Run run =
+                run_once(command_of(contender, prompt), kase, prompt_of(contender), options.core);
+            Figures& mine = figures[which];
+            mine.to_prompt.push_back(run.to_prompt);
+            mine.to_exit.push_back(run.to_exit);
+            mine.whole.push_back(run.to_prompt + run.to_exit);
+            mine.peak_kib = std::max(mine.peak_kib, run.peak_kib);
+        }
+    }
+    if (options.count_instructions) {
+        for (std::size_t i = 0; i < contenders.size(); ++i) {
+            figures[i].instructions =
+                instructions_of(VALGRIND, copies, command_of(contenders[i], prompt), kase,
+                                prompt_of(contenders[i]), options.core);
+        }
+    }
+    return figures;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     const Cores cores = pin_driver(argc, argv);
-    int rounds = rounds_by_default;
-    bool count_instructions = false;
+    Options options;
+    options.core = cores.program;
     // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): main's own arguments
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--rounds" && i + 1 < argc) {
-            rounds = std::max(1, std::atoi(argv[++i]));
+            options.rounds = std::max(1, std::atoi(argv[++i]));
         } else if (argument == "--instructions") {
-            count_instructions = !std::string(VALGRIND).empty();
+            options.count_instructions = !std::string(VALGRIND).empty();
         } else {
             fail("usage: fisika_terminal_bench [--rounds N] [--cpus A,B] [--instructions]");
         }
@@ -370,48 +418,13 @@ int main(int argc, char* argv[])
         cases.erase(cases.begin() + 1);
     }
 
-    std::cout << "PAUSE on a terminal, " << rounds << " rounds a case; the driver on core "
+    std::cout << "PAUSE on a terminal, " << options.rounds << " rounds a case; the driver on core "
               << cores.driver << ", each contender on core " << cores.program << ".\n"
               << "Each span: the median of the rounds' ratios to the C pause's, then the "
                  "median time in ms.\n"
               << "On " << machine_description() << ".\n";
     for (const Case& kase : cases) {
-        // The C pause shows its own prompt, in English; the others the one
-        // PAUSE shows in the case's locale.
-        const std::string prompt = prompt_in(contenders[1].program, kase.locale);
-        if (std::string_view(kase.locale) != "C" && prompt == english_prompt) {
-            std::cout << "(PAUSE found no catalog for " << kase.locale << ")\n";
-        }
-        const auto prompt_of = [&](const Contender& contender) {
-            return &contender == &contenders.front() ? english_prompt : prompt;
-        };
-        std::vector<Figures> figures(contenders.size());
-        // Every copy read once, the same way, before the timing.
-        for (const Contender& contender : contenders) {
-            run_once(command_of(contender, prompt), kase, prompt_of(contender), cores.program);
-        }
-        for (int round = 0; round < rounds; ++round) {
-            // Each first in turn, so that drift in the machine's speed falls on all.
-            for (std::size_t i = 0; i < contenders.size(); ++i) {
-                const std::size_t which = (i + static_cast<std::size_t>(round)) % contenders.size();
-                const Contender& contender = contenders[which];
-                const Run run = run_once(command_of(contender, prompt), kase, prompt_of(contender),
-                                         cores.program);
-                Figures& mine = figures[which];
-                mine.to_prompt.push_back(run.to_prompt);
-                mine.to_exit.push_back(run.to_exit);
-                mine.whole.push_back(run.to_prompt + run.to_exit);
-                mine.peak_kib = std::max(mine.peak_kib, run.peak_kib);
-            }
-        }
-        if (count_instructions) {
-            for (std::size_t i = 0; i < contenders.size(); ++i) {
-                figures[i].instructions =
-                    instructions_of(VALGRIND, copies, command_of(contenders[i], prompt), kase,
-                                    prompt_of(contenders[i]), cores.program);
-            }
-        }
-        report(kase, contenders, figures);
+        report(kase, contenders, time_case(kase, contenders, copies, options));
     }
     return 0;
 }

@@ -77,8 +77,7 @@ public:
         auto left = static_cast<std::uint64_t>(pid < 0 ? 0 : pid);
         do {
             --start_;
-            // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): room for every
-            // digit
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): room for all
             text_[start_] = static_cast<char>('0' + left % decimal);
             left /= decimal;
         } while (left != 0);
