@@ -1528,8 +1528,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Language{"lc_all", {"LANG=en_US.UTF-8", "LC_ALL=id_ID.UTF-8"}, true},
                     Language{"lc_messages", {"LANG=en_US.UTF-8", "LC_MESSAGES=id_ID.UTF-8"}, true},
                     Language{"language", {"LANG=en_US.UTF-8", "LANGUAGE=id"}, true},
-                    // Catalan: a language with no catalog of PAUSE's.
-                    Language{"language_fallback", {"LANG=en_US.UTF-8", "LANGUAGE=ca:id"}, true},
+                    // xx: no language, and so no catalog.
+                    Language{"language_fallback", {"LANG=en_US.UTF-8", "LANGUAGE=xx:id"}, true},
                     Language{"lc_all_c_wins", {"LANG=id_ID.UTF-8", "LC_ALL=C"}, false},
                     Language{"c_ignores_language", {"LANG=C", "LANGUAGE=id"}, false},
                     Language{"c", {"LANG=C"}, false}, Language{"posix", {"LANG=POSIX"}, false},
