@@ -816,28 +816,45 @@ INSTANTIATE_TEST_SUITE_P(Stops, Stop,
                                          Stopping{"sigstop_sigcont_blocked", false, SIGCONT}),
                          name_of<Stopping>);
 
-// A SIGCONT without a stop, as process supervisors send it, changes nothing
-// and shows nothing.
-struct Continuing {
+// What comes while PAUSE waits and must change and show nothing, the wait
+// going on: a SIGCONT without a stop, as process supervisors send it, to
+// PAUSE or to its job; and, without job control (the command leads its
+// session, so its process group is orphaned), a Ctrl-Z, which the kernel
+// discards.
+struct Unnoticed {
     const char* name;
     Pty::Session session;
+    void (*comes)(const Pty&);
 };
 
-class ContinueAlone : public testing::TestWithParam<Continuing> {};
+void continue_pause(const Pty& pty)
+{
+    for (int i = 0; i < 3; ++i) {
+        pty.signal(SIGCONT);
+    }
+}
 
-TEST_P(ContinueAlone, ShowsNothingAndTheWaitGoesOn)
+void continue_job(const Pty& pty)
+{
+    for (int i = 0; i < 3; ++i) {
+        pty.signal_job(SIGCONT);
+    }
+}
+
+void type_ctrl_z(const Pty& pty)
+{
+    pty.send("\x1a");
+}
+
+class WhileItWaits : public testing::TestWithParam<Unnoticed> {};
+
+TEST_P(WhileItWaits, ChangesAndShowsNothingAndTheWaitGoesOn)
 {
     Pty pty({PAUSE_PATH}, path_with_bin(), GetParam().session);
     ASSERT_TRUE(pty.read_until(prompt));
 
-    for (int i = 0; i < 3; ++i) {
-        if (GetParam().session == Pty::Session::leader) {
-            pty.signal(SIGCONT);
-        } else {
-            pty.signal_job(SIGCONT);
-        }
-    }
-    EXPECT_FALSE(pty.read_until(prompt, 300)) << "the prompt came again";
+    GetParam().comes(pty);
+    EXPECT_FALSE(pty.read_until(prompt, 500)) << "the prompt came again on the same line";
     expect_waiting_for_one_key(pty);
 
     pty.send("k");
@@ -848,10 +865,12 @@ TEST_P(ContinueAlone, ShowsNothingAndTheWaitGoesOn)
     EXPECT_TRUE(left_for_the_shell(pty, ""));
 }
 
-INSTANTIATE_TEST_SUITE_P(Stops, ContinueAlone,
-                         testing::Values(Continuing{"pause_alone", Pty::Session::leader},
-                                         Continuing{"its_job", Pty::Session::job}),
-                         name_of<Continuing>);
+INSTANTIATE_TEST_SUITE_P(
+    Stops, WhileItWaits,
+    testing::Values(Unnoticed{"continue_pause_alone", Pty::Session::leader, continue_pause},
+                    Unnoticed{"continue_its_job", Pty::Session::job, continue_job},
+                    Unnoticed{"ctrl_z_without_job_control", Pty::Session::leader, type_ctrl_z}),
+    name_of<Unnoticed>);
 
 // A file of its own for a case, removed with it.
 class ScratchFile {
@@ -1025,24 +1044,6 @@ TEST(Stop, AtEachPointOfTheLookThePromptComesAgain)
         EXPECT_TRUE(exited_with(status, 0));
         EXPECT_TRUE(settings_as_found(pty));
     }
-}
-
-// Without job control (the command leads its session, so its process group
-// is orphaned) the kernel discards Ctrl-Z: the wait simply goes on.
-TEST(Stop, DiscardedByTheKernelChangesNothing)
-{
-    Pty pty({PAUSE_PATH}, path_with_bin());
-    ASSERT_TRUE(pty.read_until(prompt));
-
-    pty.send("\x1a"); // Ctrl-Z
-    EXPECT_FALSE(pty.read_until(prompt, 500)) << "the prompt came again on the same line";
-    expect_waiting_for_one_key(pty);
-
-    pty.send("k");
-    const int status = pty.wait();
-    EXPECT_TRUE(exited_with(status, 0));
-    EXPECT_EQ(pty.output(), prompt + "\r\n");
-    EXPECT_TRUE(settings_as_found(pty));
 }
 
 // --- in the background -----------------------------------------------------------
