@@ -53,9 +53,9 @@ public:
     // (-1: never), holding the terminal meanwhile.
     Ready wait_for_input(int timeout_ms);
 
-    // Reads a byte that is there, without ever blocking: the file status
-    // flags of standard input are shared with whoever else has it open, so
-    // they stay as they are.
+    // Reads a byte that is there, without ever blocking, where another
+    // reader took it first: from PAUSE's own descriptor of the terminal, or
+    // from standard input made non-blocking while the wait holds it.
     Read read_byte(unsigned char& byte) const;
 
     // The key is taken, or the wait is over: the prompt's line ends, if
@@ -74,6 +74,7 @@ private:
     int wake_;
     sigset_t mask_;
     int input_ = -1; // a descriptor of the terminal of PAUSE's own, non-blocking
+    int look_ms_;    // how often the foreground is looked at; -1: never, it cannot move
     sig_atomic_t seen_continues_ = 0;
     // Taken again since the prompt was last shown, as after a stop.
     bool taken_again_ = false;

@@ -89,6 +89,13 @@ std::string terminal_transcript(const std::string& program)
     return as_shown(transcript(program));
 }
 
+// What a program writes to a terminal up to its pause's prompt.
+std::string transcript_to_prompt(const std::string& program)
+{
+    const std::string whole = terminal_transcript(program);
+    return whole.substr(0, whole.find(prompt) + prompt.size());
+}
+
 bool under_launcher()
 {
     return std::getenv("FISIKA_TEST_LAUNCHER") != nullptr;
@@ -118,6 +125,15 @@ std::string shown_by_pause(const Pty& pty)
 {
     const std::string line = prompt + "\r\n";
     return under_launcher() ? pty.output().substr(0, line.size()) : shown(pty);
+}
+
+// What a program showed up to its pause's line, ended there by a signal, as
+// at the interrupt key; under valgrind, as for PAUSE, what it still holds
+// is reported after that.
+std::string shown_by_ended_program(const Pty& pty, const std::string& program)
+{
+    const std::string to_line = transcript_to_prompt(program) + "\r\n";
+    return under_launcher() ? pty.output().substr(0, to_line.size()) : shown(pty);
 }
 
 // The terminal is set to take one key at once, without Enter and echo.
@@ -565,7 +581,10 @@ struct Interrupt {
 
 class KeyboardInterrupt : public testing::TestWithParam<std::tuple<const char*, Interrupt>> {};
 
-TEST_P(KeyboardInterrupt, RestoresTheTerminalAndTheProgramStillEnds)
+// The program ignores the key's signal while its pause runs; PAUSE ends it
+// (SIGTERM) once the prompt's line is ended, as the Windows console ends it:
+// its last announcement is never written.
+TEST_P(KeyboardInterrupt, RestoresTheTerminalAndEndsTheProgram)
 {
     const std::string program = std::get<0>(GetParam());
     const Interrupt interrupt = std::get<1>(GetParam());
@@ -574,16 +593,15 @@ TEST_P(KeyboardInterrupt, RestoresTheTerminalAndTheProgramStillEnds)
 
     pty.send(interrupt.key);
     const int status = pty.wait();
-    // The program ignores the signal while its pause runs, then goes on.
-    EXPECT_TRUE(exited_with(status, 0));
-    EXPECT_EQ(shown(pty), terminal_transcript(program));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << describe_status(status);
+    EXPECT_EQ(shown_by_ended_program(pty, program), transcript_to_prompt(program) + "\r\n");
     EXPECT_TRUE(settings_as_found(pty));
 }
 
-// The program goes on once its shell is gone. Sent Ctrl-\'s signal, the
-// shell (dash, bash) ends at once; sent Ctrl-C's, it waits for its command
-// first, so there only Ctrl-\ races: the prompt's line must be ended before
-// the program goes on, every time.
+// Sent Ctrl-\'s signal, the shell between the program and PAUSE (dash, bash)
+// ends at once, and with it the program's system(); sent Ctrl-C's, it waits
+// for its command first, so there only Ctrl-\ races: the prompt's line must
+// be ended, and the program ended before it goes on, every time.
 class QuitKey : public testing::TestWithParam<const char*> {};
 
 TEST_P(QuitKey, OnABusyMachineEndsThePromptsLineFirst)
@@ -592,15 +610,17 @@ TEST_P(QuitKey, OnABusyMachineEndsThePromptsLineFirst)
         GTEST_SKIP() << "the order under valgrind is the case above";
     }
     const std::string program = GetParam();
-    const std::string expected = terminal_transcript(program);
+    const std::string expected = transcript_to_prompt(program) + "\r\n";
     constexpr int runs = 150;
     const BusyMachine busy;
     for (int run = 1; run <= runs; ++run) {
         Pty pty({std::string(BIN_DIR) + "/" + program}, path_with_bin());
         ASSERT_TRUE(pty.read_until(prompt)) << "run " << run;
         pty.send("\x1c");
-        pty.wait();
+        const int status = pty.wait();
         ASSERT_EQ(shown(pty), expected) << "run " << run << " of " << runs;
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+            << "run " << run << ": " << describe_status(status);
     }
 }
 
@@ -1216,13 +1236,6 @@ TEST_P(ShellReadsOn, AfterPauseHasGivenTheTerminalBack)
     EXPECT_EQ(shown(pty), row.transcript + "cat\r\nread cat\r\n");
     EXPECT_TRUE(settings_are(pty, found));
     EXPECT_TRUE(left_for_the_shell(pty, ""));
-}
-
-// What a program writes to a terminal up to its pause's prompt.
-std::string transcript_to_prompt(const std::string& program)
-{
-    const std::string whole = terminal_transcript(program);
-    return whole.substr(0, whole.find(prompt) + prompt.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
