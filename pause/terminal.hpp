@@ -17,6 +17,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstddef>
 #include <string_view>
 
 #include "key.hpp"
@@ -53,10 +54,13 @@ public:
     // (-1: never), holding the terminal meanwhile.
     Ready wait_for_input(int timeout_ms);
 
-    // Reads a byte that is there, without ever blocking: the file status
-    // flags of standard input are shared with whoever else has it open, so
-    // they stay as they are.
-    Read read_byte(unsigned char& byte) const;
+    // Reads what is there, up to size bytes, without ever blocking, and
+    // without looking at the terminal again: for the bytes queued behind a
+    // key's first, which belong to it. size becomes how many were read.
+    // none, too, where PAUSE was stopped meanwhile: the wait looks first.
+    // The file status flags of standard input are shared with whoever else
+    // has it open, so they stay as they are.
+    Read read_queued(unsigned char* bytes, std::size_t& size) const;
 
     // The key is taken, or the wait is over: the prompt's line ends, if
     // end_line, while the echo is still off, then the terminal goes back. A

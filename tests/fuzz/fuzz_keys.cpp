@@ -1,13 +1,15 @@
-// libFuzzer: the key parser fed anything, in every kind of character set and
-// with the key tables of several terminals, one byte at a time, with the
-// waits for a byte running out and the terminal's time running out between
-// them. The parser may only ever say what bytes are; it keeps no more than a
-// key's first bytes, and its work a byte is bounded (a slow input is one
-// libFuzzer's -timeout stops).
+// libFuzzer: the key reader fed anything, in every kind of character set and
+// with the key tables of several terminals, one byte at a time, with pauses
+// on its clock between them, so that every wait runs out somewhere: the key
+// gap, the piece gap, the terminal's time, a paste's quiet. The reader may
+// only ever say what bytes are; it keeps no more than a key's first bytes,
+// its work a byte is bounded (a slow input is one libFuzzer's -timeout
+// stops), and once nothing more comes, every state ends within its bound
+// but a paste, which the interrupt key alone then ends.
 //
 // Input: a byte choosing the locale, a byte choosing the table, then the
-// bytes; 0xFF followed by a byte is a wait that ran out (even) or the
-// terminal's time running out (odd), 0xFF 0xFF a 0xFF fed.
+// bytes; 0xFF followed by a byte n is a pause of n times 20 ms, 0xFF 0xFF a
+// 0xFF fed.
 
 #include <array>
 #include <clocale>
@@ -56,29 +58,58 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::vector<std::string>& keys = tables()[data[1] % tables().size()];
     const KeyTable table(keys);
-    KeyParser parser(charset_of_locale(), SignalCharacters{0x03, 0x1c});
-    parser.use_table(&table);
+    constexpr int interrupt = 0x03;
+    KeyReading reading(charset_of_locale(), SignalCharacters{interrupt, 0x1c});
+    reading.use_table(&table);
+    long long now = 0;
+    // The waits that run out within pause_ms.
+    const auto wait = [&](long long pause_ms) {
+        for (int left = reading.timeout_ms(); left >= 0 && left < pause_ms;
+             left = reading.timeout_ms()) {
+            now += left;
+            pause_ms -= left;
+            reading.timeout();
+        }
+        now += pause_ms;
+    };
+    constexpr long long pause_unit_ms = 20;
     for (std::size_t i = 2; i < size; ++i) {
         std::uint8_t byte = data[i];
         if (byte == 0xFF && i + 1 < size && data[i + 1] != 0xFF) {
             ++i;
-            if ((data[i] & 1) == 0) {
-                parser.gap();
-            } else {
-                parser.expire();
-            }
+            wait(static_cast<long long>(data[i]) * pause_unit_ms);
             continue;
         }
         if (byte == 0xFF) {
             ++i;
         }
-        const Step step = parser.feed(byte);
-        if (parser.bytes().size() > KeyTable::longest_key) {
+        if (reading.between_keys()) {
+            reading.use_table(&table);
+        }
+        const Step step = reading.byte(byte, now);
+        if (reading.bytes().size() > KeyTable::longest_key) {
             std::abort(); // it keeps more than a key's bytes
         }
         if (step != Step::press && step != Step::report && step != Step::key_goes_on &&
-            step != Step::terminal_goes_on && step != Step::paste_goes_on) {
+            step != Step::terminal_goes_on && step != Step::dropping &&
+            step != Step::paste_goes_on && step != Step::paste_quiet) {
             std::abort();
+        }
+        if (reading.read_ahead() < 1) {
+            std::abort();
+        }
+    }
+    // Nothing more comes: within the bound the reader waits for a key, or
+    // holds a quiet paste, which the interrupt key alone ends.
+    const long long bound = terminal_time_ms + 2LL * piece_gap_ms + paste_quiet_ms;
+    wait(bound);
+    if (reading.timeout_ms() >= 0) {
+        std::abort(); // a state that waits on
+    }
+    if (reading.step() == Step::paste_quiet) {
+        reading.byte(interrupt, now);
+        if (reading.timeout() != Step::press || reading.press() != Press::interrupt) {
+            std::abort(); // no way out of the paste
         }
     }
     return 0;
