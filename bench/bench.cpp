@@ -2,12 +2,13 @@
 // writes the same bytes and runs the same PAUSE, and reports the median ratio
 // of program to floor and the peak memory of each.
 //
-//   fisika_bench [--runs N]
+//   fisika_bench [--runs N] [--cpus A,B]
 //
 // Every timed run has standard input at end of file, standard output thrown
 // away and the project's own PAUSE first on PATH. The program and its floor
 // run in turns, each first every other time, so that drift in the machine's
-// speed falls on both alike.
+// speed falls on both alike; each is a fresh copy, like PAUSE, and runs on
+// a core of its own, the benchmark on another (same_start.hpp).
 
 #include <algorithm>
 #include <array>
@@ -25,14 +26,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-// POSIX gives every process environ, but no header has to declare it: glibc's
-// unistd.h does so only for _GNU_SOURCE, macOS's not at all.
-// NOLINTNEXTLINE(readability-redundant-declaration,cppcoreguidelines-avoid-non-const-global-variables)
-extern "C" char** environ;
+#include "same_start.hpp"
 
 namespace {
 
@@ -102,16 +99,29 @@ void read_until(int fd, const std::string& needle, std::string& text, const std:
     }
 }
 
-// Starts path with the given standard input and output.
-pid_t spawn(const std::string& path, const posix_spawn_file_actions_t& actions)
+// Starts path on the given core with the given standard input and
+// output, and with the benchmark's own environment, PATH as main set it.
+struct Streams {
+    int input;
+    int output;
+};
+
+pid_t spawn(const std::string& path, Streams streams, int core)
 {
-    std::string arg0 = path;
-    std::array<char*, 2> argv{arg0.data(), nullptr};
-    pid_t pid = 0;
-    // environ: the bench's own environment, with PATH as main set it.
-    const int error = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-    if (error != 0) {
-        fail(path, error);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        fail("fork");
+    }
+    if (pid == 0) {
+        pin_to(core);
+        if (dup2(streams.input, STDIN_FILENO) < 0 || dup2(streams.output, STDOUT_FILENO) < 0) {
+            _exit(EXIT_FAILURE);
+        }
+        closefrom(STDERR_FILENO + 1);
+        std::string arg0 = path;
+        std::array<char*, 2> argv{arg0.data(), nullptr};
+        execv(path.c_str(), argv.data());
+        _exit(EXIT_FAILURE);
     }
     return pid;
 }
@@ -129,17 +139,17 @@ void wait_for_success(const std::string& path, pid_t pid)
 }
 
 // One run of path, start to end, in seconds.
-double time_once(const std::string& path)
+double time_once(const std::string& path, int core)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open() has no other form
+    static const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nothing < 0) {
+        fail("/dev/null");
+    }
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = spawn(path, actions);
+    const pid_t pid = spawn(path, {nothing, nothing}, core);
     wait_for_success(path, pid);
     const auto end = std::chrono::steady_clock::now();
-    posix_spawn_file_actions_destroy(&actions);
     return std::chrono::duration<double>(end - start).count();
 }
 
@@ -161,22 +171,14 @@ long peak_kib(pid_t pid)
 // starts. It is read while the process waits in its pause, when all but its
 // last announcement is done: PAUSE holds it there until a byte comes on
 // standard input.
-long own_peak_kib(const std::string& path, const std::string& prompt)
+long own_peak_kib(const std::string& path, const std::string& prompt, int core)
 {
     std::array<int, 2> input{};
     std::array<int, 2> output{};
     if (pipe(input.data()) != 0 || pipe(output.data()) != 0) {
         fail("pipe");
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    for (const int fd : {input[0], input[1], output[0], output[1]}) {
-        posix_spawn_file_actions_addclose(&actions, fd);
-    }
-    const pid_t pid = spawn(path, actions);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = spawn(path, {input[0], output[1]}, core);
     close(input[0]);
     close(output[1]);
 
@@ -207,14 +209,15 @@ struct Subject {
     std::string name;
     std::string program;
     std::string floor;
+    int core; // the one they run on
 };
 
 void bench(const Subject& subject, int runs, const std::string& prompt)
 {
     constexpr int warm_up_runs = 10;
     for (int i = 0; i < warm_up_runs; ++i) {
-        time_once(subject.program);
-        time_once(subject.floor);
+        time_once(subject.program, subject.core);
+        time_once(subject.floor, subject.core);
     }
 
     std::vector<double> program_times;
@@ -224,19 +227,19 @@ void bench(const Subject& subject, int runs, const std::string& prompt)
         double program = 0;
         double floor = 0;
         if (i % 2 == 0) {
-            program = time_once(subject.program);
-            floor = time_once(subject.floor);
+            program = time_once(subject.program, subject.core);
+            floor = time_once(subject.floor, subject.core);
         } else {
-            floor = time_once(subject.floor);
-            program = time_once(subject.program);
+            floor = time_once(subject.floor, subject.core);
+            program = time_once(subject.program, subject.core);
         }
         program_times.push_back(program);
         floor_times.push_back(floor);
         ratios.push_back(program / floor);
     }
 
-    const long program_peak = own_peak_kib(subject.program, prompt);
-    const long floor_peak = own_peak_kib(subject.floor, prompt);
+    const long program_peak = own_peak_kib(subject.program, prompt, subject.core);
+    const long floor_peak = own_peak_kib(subject.floor, prompt, subject.core);
     constexpr double microseconds = 1e6;
     constexpr int name_width = 10;
     constexpr int time_width = 8;
@@ -260,7 +263,7 @@ int parse_runs(const std::vector<std::string>& args)
             return runs;
         }
     }
-    std::cerr << "usage: fisika_bench [--runs N]\n";
+    std::cerr << "usage: fisika_bench [--runs N] [--cpus A,B]\n";
     std::exit(EXIT_FAILURE);
 }
 
@@ -268,20 +271,31 @@ int parse_runs(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    const int core = pin_driver(argc, argv).program;
     // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): argv comes as a C array
     const int runs = parse_runs(std::vector<std::string>(argv + 1, argv + argc));
 
-    // The project's own PAUSE, beside the programs, comes first on PATH.
+    // Fresh copies of the programs and their floors, and of the project's
+    // own PAUSE beside them, which comes first on PATH.
+    const FreshCopies copies;
+    for (const char* name : {"sinyal", "kecepatan", "PAUSE"}) {
+        copies.copy(std::string(BIN_DIR) + "/" + name, std::string("bin/") + name);
+    }
+    for (const char* name : {"floor_sinyal", "floor_kecepatan"}) {
+        copies.copy(std::string(FLOOR_DIR) + "/" + name, std::string("bin/") + name);
+    }
+    const std::string bin = copies.path("bin");
     const char* path = std::getenv("PATH");
-    const std::string bin_path = std::string(BIN_DIR) + ":" + (path != nullptr ? path : "");
+    const std::string bin_path = bin + ":" + (path != nullptr ? path : "");
     setenv("PATH", bin_path.c_str(), 1);
     // PAUSE writes the prompt of the golden file in the C locale only.
     setenv("LC_ALL", "C", 1);
     unsetenv("LANGUAGE");
 
     const std::string prompt = read_prompt();
-    std::cout << "Median of " << runs << " runs each, against a static C floor:\n";
-    bench({"sinyal", BIN_DIR "/sinyal", FLOOR_DIR "/floor_sinyal"}, runs, prompt);
-    bench({"kecepatan", BIN_DIR "/kecepatan", FLOOR_DIR "/floor_kecepatan"}, runs, prompt);
+    std::cout << "Median of " << runs << " runs each, against a static C floor, on "
+              << machine_description() << ":\n";
+    bench({"sinyal", bin + "/sinyal", bin + "/floor_sinyal", core}, runs, prompt);
+    bench({"kecepatan", bin + "/kecepatan", bin + "/floor_kecepatan", core}, runs, prompt);
     return EXIT_SUCCESS;
 }

@@ -29,34 +29,13 @@ if(CPPCHECK_EXECUTABLE)
     VERBATIM)
 endif()
 
-# `shellcheck` fails on any finding in a shell script of the project: a file
-# named *.sh or *.sh.in, or one whose first line runs sh or bash, in the
-# folders that hold them. A link is checked once, as the file it names.
+# `shellcheck` fails on any finding in a shell script of the project
+# (cmake/ShellCheck.cmake says which files are scripts).
 find_program(SHELLCHECK_EXECUTABLE shellcheck)
 if(SHELLCHECK_EXECUTABLE)
-  set(script_candidates "")
-  foreach(folder IN ITEMS .ci scripts tests packaging cmake bench)
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*")
-    list(APPEND script_candidates ${found})
-  endforeach()
-  set(shell_scripts "")
-  foreach(candidate IN LISTS script_candidates)
-    get_filename_component(real "${candidate}" REALPATH)
-    if(real MATCHES "\\.sh(\\.in)?$")
-      list(APPEND shell_scripts "${real}")
-      continue()
-    endif()
-    file(STRINGS "${real}" first_line LIMIT_COUNT 1 LIMIT_INPUT 200)
-    if(first_line MATCHES "^#! *(/usr)?/bin/(env +)?(ba|da)?sh( |$)")
-      list(APPEND shell_scripts "${real}")
-    endif()
-  endforeach()
-  list(REMOVE_DUPLICATES shell_scripts)
-  list(SORT shell_scripts)
   add_custom_target(shellcheck
-    COMMAND "${SHELLCHECK_EXECUTABLE}" --severity=style --format=gcc
-      ${shell_scripts}
-    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+    COMMAND "${CMAKE_COMMAND}" "-DSHELLCHECK=${SHELLCHECK_EXECUTABLE}"
+      "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" -P "${PROJECT_SOURCE_DIR}/cmake/ShellCheck.cmake"
     COMMENT "Running shellcheck"
     VERBATIM)
 endif()

@@ -29,6 +29,9 @@ set(CPACK_PACKAGE_FILE_NAME "${FISIKA_PACKAGE_FILE_NAME}")
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_VERBATIM_VARIABLES ON)
+# A folder given outside the install prefix (CMAKE_INSTALL_<dir>) would be
+# installed there, outside the package: cpack stops instead.
+set(CPACK_ERROR_ON_ABSOLUTE_INSTALL_DESTINATION ON)
 
 find_package(Git QUIET)
 # What writes the .tar.gz again with root as its owner

@@ -83,6 +83,22 @@ if(FISIKA_STATIC_PIE)
     target_compile_options(fisika_static_runtime INTERFACE -fPIE)
   endif()
   target_link_options(fisika_static_runtime INTERFACE -static-pie)
+  # A static PIE relocates itself before main, an entry for each pointer in
+  # its data: packed (DT_RELR), most of them take one bit instead of 24
+  # bytes, and their pages are read in far fewer. Its start code reads
+  # them from glibc 2.36 on.
+  set(CMAKE_REQUIRED_FLAGS -fPIE)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie LINKER:-z,pack-relative-relocs)
+  check_cxx_source_compiles("#include <cstdlib>
+#if defined(__GLIBC__) && (__GLIBC__ * 1000 + __GLIBC_MINOR__ < 2036)
+#error no DT_RELR in glibc's static start
+#endif
+int main() { return 0; }" FISIKA_HAVE_PACKED_RELOCATIONS)
+  unset(CMAKE_REQUIRED_FLAGS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  if(FISIKA_HAVE_PACKED_RELOCATIONS)
+    target_link_options(fisika_static_runtime INTERFACE LINKER:-z,pack-relative-relocs)
+  endif()
 else()
   target_link_options(fisika_static_runtime INTERFACE -static)
 endif()
@@ -136,10 +152,13 @@ function(add_fisika_program name)
   if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" AND CMAKE_STRIP)
     # Stripped as Debian strips its programs: without the compilers' names
     # and versions (.comment) and the .note section either.
-    set(installed "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${name}>")
+    # The folder as install() takes it: absolute as it stands, relative
+    # under the prefix of this install.
     install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  set(bindir [[${CMAKE_INSTALL_BINDIR}]])
+  cmake_path(ABSOLUTE_PATH bindir BASE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}\")
   execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-    \"${installed}\" COMMAND_ERROR_IS_FATAL ANY)
+    \"\$ENV{DESTDIR}\${bindir}/$<TARGET_FILE_NAME:${name}>\" COMMAND_ERROR_IS_FATAL ANY)
 endif()" COMPONENT programs)
   endif()
 endfunction()

@@ -1,39 +1,57 @@
 # FISIKA_NLS: PAUSE's messages in the user's language, through gettext. It
 # takes libintl (part of glibc; elsewhere a library of its own) to translate,
-# and GNU gettext's tools to make the catalogs. Decided here, once: on a
-# first configure it is on where both are found, and always for developers,
-# who must test the translations; a user turns it on or off for good with
-# -DFISIKA_NLS=ON or OFF. Windows has no PAUSE of ours to translate.
+# and GNU gettext's tools to make the catalogs. AUTO, the default, is decided
+# again at each configure: on where both are found, so that installing
+# gettext and configuring again brings the translations; always on for
+# developers, who must test them. ON and OFF are a user's own choice and
+# stay. Windows has no PAUSE of ours to translate. The cache keeps the
+# choice; FISIKA_NLS, as the rest of the build reads it, is what it came to.
 
-include(CMakeDependentOption)
+set(FISIKA_NLS AUTO CACHE STRING
+  "Translate PAUSE's messages with gettext: AUTO (where libintl and GNU gettext's tools are found), ON or OFF")
+set_property(CACHE FISIKA_NLS PROPERTY STRINGS AUTO ON OFF)
+set(nls_choice "${FISIKA_NLS}")
+string(TOUPPER "${nls_choice}" nls_choice)
+if(NOT nls_choice STREQUAL "AUTO")
+  if(nls_choice)
+    set(nls_choice ON)
+  else()
+    set(nls_choice OFF)
+  endif()
+endif()
 
-set(nls_default OFF)
-if(NOT WIN32 AND NOT DEFINED CACHE{FISIKA_NLS})
+if(WIN32)
+  set(FISIKA_NLS OFF)
+  return()
+endif()
+if(NOT nls_choice STREQUAL "OFF")
   find_package(Intl QUIET)
   find_package(Gettext QUIET)
   find_program(XGETTEXT_EXECUTABLE xgettext)
-  if(FISIKA_DEVELOPER_MODE OR (Intl_FOUND AND GETTEXT_FOUND AND XGETTEXT_EXECUTABLE))
-    set(nls_default ON)
-  else()
-    message(STATUS "PAUSE speaks English only: no gettext tools found "
-      "(Debian, Ubuntu: apt-get install gettext; then configure with -DFISIKA_NLS=ON)")
-  endif()
 endif()
-cmake_dependent_option(FISIKA_NLS
-  "Translate PAUSE's messages with gettext (needs libintl and GNU gettext's tools)"
-  ${nls_default} "NOT WIN32" OFF)
+set(nls_tools_found OFF)
+if(Intl_FOUND AND GETTEXT_FOUND AND XGETTEXT_EXECUTABLE)
+  set(nls_tools_found ON)
+endif()
 
+if(nls_choice STREQUAL "OFF")
+  set(FISIKA_NLS OFF)
+elseif(nls_choice STREQUAL "ON" OR FISIKA_DEVELOPER_MODE)
+  if(NOT nls_tools_found)
+    message(FATAL_ERROR "FISIKA_NLS needs libintl and GNU gettext's tools: install them "
+      "(Debian, Ubuntu: apt-get install gettext; macOS: brew install gettext), "
+      "or configure with -DFISIKA_NLS=OFF for an English PAUSE.")
+  endif()
+  set(FISIKA_NLS ON)
+elseif(nls_tools_found)
+  set(FISIKA_NLS ON)
+else()
+  message(STATUS "PAUSE speaks English only: no gettext tools found "
+    "(Debian, Ubuntu: apt-get install gettext, then configure again)")
+  set(FISIKA_NLS OFF)
+endif()
 if(NOT FISIKA_NLS)
   return()
-endif()
-
-find_package(Intl)
-find_package(Gettext)
-find_program(XGETTEXT_EXECUTABLE xgettext)
-if(NOT Intl_FOUND OR NOT GETTEXT_FOUND OR NOT XGETTEXT_EXECUTABLE)
-  message(FATAL_ERROR "FISIKA_NLS needs libintl and GNU gettext's tools: install them "
-    "(Debian, Ubuntu: apt-get install gettext; macOS: brew install gettext), "
-    "or configure with -DFISIKA_NLS=OFF for an English PAUSE.")
 endif()
 
 # The languages there are catalogs for.

@@ -52,19 +52,17 @@ Outcome wait_for_key_on_terminal(std::string_view prompt, const sigset_t& mask_f
 
     TerminalSession session(prompt, wake, mask);
     switch (session.take()) {
-    case TerminalSession::Failed::nothing:
+    case TerminalSession::Take::taken:
         break;
-    case TerminalSession::Failed::reading:
+    case TerminalSession::Take::read_failed:
         return {{tr_later("cannot read the terminal settings"), errno}};
-    case TerminalSession::Failed::setting: {
+    case TerminalSession::Take::set_failed: {
         const Failure failure{tr_later("cannot set the terminal"), errno};
         session.end(false);
         return {failure};
     }
     }
 
-    // The prompt comes only once a key would not be echoed.
-    show_prompt(prompt);
     Press press = Press::key;
     const KeyRead result = read_key_press(session, press);
     const Failure failure{result == KeyRead::error ? tr_later("read error") : nullptr, errno};
@@ -187,8 +185,11 @@ int answer(Request request, std::string_view name)
 int main(int argc, char* argv[])
 {
     // The user's language for the prompt and the error messages, and for
-    // the system's own error texts.
-    std::setlocale(LC_ALL, "");
+    // the system's own error texts; the character set for the keys and for
+    // how the messages are shown. No other part of the locale: each costs
+    // its pages of the locale archive.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
     use_translations();
     // The caller's signal mask, which PAUSE blocks more of once the key is
     // taken.

@@ -19,6 +19,26 @@ bool output_is_the_terminal()
            S_ISCHR(input.st_mode) && S_ISCHR(output.st_mode) && input.st_rdev == output.st_rdev;
 }
 
+// Every signal blocked while it lives, so that what it guards is one step
+// for the handlers.
+class AllSignalsBlocked {
+public:
+    AllSignalsBlocked()
+    {
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &before_);
+    }
+    ~AllSignalsBlocked() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    AllSignalsBlocked(const AllSignalsBlocked&) = delete;
+    AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
+    AllSignalsBlocked(AllSignalsBlocked&&) = delete;
+    AllSignalsBlocked& operator=(AllSignalsBlocked&&) = delete;
+
+private:
+    sigset_t before_{};
+};
+
 } // namespace
 
 bool write_all(int fd, std::string_view text)
@@ -41,13 +61,9 @@ bool write_all(int fd, std::string_view text)
 // and so ends the line.
 void show_prompt(std::string_view prompt)
 {
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &before);
+    const AllSignalsBlocked blocked;
     shared.line_open = 1;
     write_all(STDOUT_FILENO, prompt);
-    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void show_prompt_again(std::string_view prompt)
@@ -57,11 +73,15 @@ void show_prompt_again(std::string_view prompt)
     }
 }
 
+// The look at the mark, the newline and the mark cleared go together too: a
+// signal in between would find the line ended, its newline not yet written,
+// and end PAUSE without it.
 void end_line()
 {
+    const AllSignalsBlocked blocked;
     if (shared.line_open != 0) {
-        shared.line_open = 0;
         write_all(STDOUT_FILENO, "\n");
+        shared.line_open = 0;
     }
 }
 

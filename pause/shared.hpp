@@ -10,9 +10,12 @@
 #include <termios.h>
 
 struct Shared {
-    // Main side, before the first handler is installed (signals.cpp): the
-    // signals PAUSE handles, SIGCONT among them, and SIGTTOU, which would
-    // stop PAUSE where it puts the settings back from the background.
+    // Main side (signals.cpp): the signals PAUSE handles, SIGCONT among
+    // them, and SIGTTOU, which would stop PAUSE where it puts the settings
+    // back from the background. Whole before the first handler is
+    // installed, which blocks them all; then each signal that the caller
+    // ignores is taken out again as its handler gives way, before the wait
+    // reads the set.
     sigset_t handled{};
     // Main side, before the first handler: the write end of the pipe on
     // which every handler wakes the wait.

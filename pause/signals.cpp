@@ -150,22 +150,34 @@ void catch_unless_ignored(int sig, void (*handler)(int), int flags)
 }
 
 // Its ends above the standard streams: where the caller closed one, the
-// pipe must not take its place.
+// pipe must not take its place. Both ends non-blocking and closed on exec,
+// in one call where the system has one; moved only where an end took a
+// standard stream's number.
 int wake_pipe()
 {
     std::array<int, 2> ends{-1, -1};
+#if FISIKA_HAVE_PIPE2
+    if (pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+        return -1;
+    }
+#else
     if (pipe(ends.data()) != 0) {
         return -1;
     }
-    for (int& end : ends) {
+    for (const int end : ends) {
         // NOLINTBEGIN(cppcoreguidelines-pro-type-vararg): fcntl() has no other form
-        const int above = fcntl(end, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-        close(end);
-        end = above;
-        if (end >= 0) {
-            fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
-        }
+        fcntl(end, F_SETFD, FD_CLOEXEC);
+        fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
         // NOLINTEND(cppcoreguidelines-pro-type-vararg)
+    }
+#endif
+    for (int& end : ends) {
+        if (end <= STDERR_FILENO) {
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): fcntl() has no other form
+            const int above = fcntl(end, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+            close(end);
+            end = above;
+        }
     }
     if (ends[0] < 0 || ends[1] < 0) {
         return -1;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "key.hpp"
 #include "prompt.hpp"
 #include "shared.hpp"
 
@@ -208,14 +209,14 @@ TerminalSession::TerminalSession(std::string_view prompt, int wake, const sigset
 {
 }
 
-TerminalSession::Failed TerminalSession::take()
+TerminalSession::Take TerminalSession::take()
 {
     if (!wait_for_foreground()) {
-        return Failed::setting;
+        return Take::set_failed;
     }
     const HandlersHeld held;
     if (tcgetattr(STDIN_FILENO, &shared.found) != 0) {
-        return Failed::reading;
+        return Take::read_failed;
     }
     make_waiting_settings();
     // But SIGTTOU: where the foreground went elsewhere meanwhile, the system
@@ -230,8 +231,13 @@ TerminalSession::Failed TerminalSession::take()
     const int error = errno;
     sigprocmask(SIG_BLOCK, &ttou, nullptr);
     seen_continues_ = shared.continues;
-    errno = error;
-    return set ? Failed::nothing : Failed::setting;
+    if (!set) {
+        errno = error;
+        return Take::set_failed;
+    }
+    // The prompt comes only once a key would not be echoed.
+    show_prompt(prompt_);
+    return Take::taken;
 }
 
 SignalCharacters TerminalSession::signal_characters()
@@ -289,7 +295,7 @@ bool TerminalSession::wait_for_foreground() const
 // comes again, where the shell has had the terminal and written on it.
 // Call with the handlers held: a stop that comes meanwhile is seen by the
 // next look, by its continue.
-TerminalSession::Hold TerminalSession::hold()
+TerminalSession::Hold TerminalSession::look_while_held()
 {
     if (shared.awaiting_continue != 0) {
         return Hold::awaiting_continue;
@@ -325,17 +331,17 @@ void TerminalSession::wait_for_wake(int timeout_ms) const
     }
 }
 
-TerminalSession::Hold TerminalSession::held_look()
+TerminalSession::Hold TerminalSession::look()
 {
     const HandlersHeld held;
-    return hold();
+    return look_while_held();
 }
 
 Ready TerminalSession::wait_for_input(int timeout_ms)
 {
     const long long deadline = timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
     for (;;) {
-        switch (held_look()) {
+        switch (look()) {
         case Hold::lost:
             return Ready::lost;
         case Hold::awaiting_continue:
@@ -359,7 +365,7 @@ Ready TerminalSession::wait_for_input(int timeout_ms)
         if (polled == Polled::input) {
             // Read only while the terminal is still the wait's: a read once
             // the foreground had gone would take the shell's first key.
-            if (held_look() == Hold::ours) {
+            if (look() == Hold::ours) {
                 return Ready::input;
             }
         }

@@ -20,7 +20,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "key.hpp"
+struct SignalCharacters; // key.hpp's: what the key grammar takes as signal keys
 
 // What reading a byte gave. none: nothing is there now, as when another
 // reader of the terminal took the byte that woke the wait.
@@ -40,11 +40,11 @@ public:
     // In the background the terminal belongs to the job in the foreground:
     // as other programs that set the terminal, PAUSE is stopped there until
     // a shell brings it to the foreground. Then it reads the settings to
-    // leave and sets the wait's. False, with errno and what failed, where it
-    // cannot; the system refuses to stop a process group that no shell could
-    // continue.
-    enum class Failed { nothing, reading, setting };
-    Failed take();
+    // leave, sets the wait's and shows the prompt. What failed, with errno,
+    // where it cannot; the system refuses to stop a process group that no
+    // shell could continue.
+    enum class Take { taken, read_failed, set_failed };
+    Take take();
 
     // The interrupt and quit characters that the wait takes as keys: their
     // signals end PAUSE. One that PAUSE ignores stays with the terminal.
@@ -69,8 +69,8 @@ public:
 
 private:
     enum class Hold { ours, not_yet, awaiting_continue, lost };
-    Hold hold();
-    Hold held_look();
+    Hold look();
+    Hold look_while_held();
     [[nodiscard]] bool wait_for_foreground() const;
     void wait_for_wake(int timeout_ms) const;
 

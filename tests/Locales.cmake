@@ -5,9 +5,38 @@
 
 set(locales_skipped "SKIPPED: the locales? [^\n]* not installed")
 
+# The locales the tests run in, from tests/locales.txt (FISIKA_TEST_LOCALES).
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/locales.txt" FISIKA_TEST_LOCALES REGEX "^[^#]")
+
+# locales_how_to(<out> <locale>...): <out> says that the locales are not
+# installed, and how to make them, with localedef as root, or without root
+# into a folder that LOCPATH then names. The test programs print it too
+# (LocalesHowTo.cmake).
+function(locales_how_to out)
+  list(LENGTH ARGN count)
+  list(JOIN ARGN ", " names)
+  if(count EQUAL 1)
+    set(text "SKIPPED: the locale ${names} is not installed; make it with\n")
+  else()
+    set(text "SKIPPED: the locales ${names} are not installed; make them with\n")
+  endif()
+  set(as_root "")
+  set(as_user "")
+  foreach(locale IN LISTS ARGN)
+    string(REGEX MATCH "^([^.]+)\\.(.+)$" parts "${locale}")
+    string(APPEND as_root "  sudo localedef -i ${CMAKE_MATCH_1} -f ${CMAKE_MATCH_2} ${locale}\n")
+    string(APPEND as_user "  localedef -i ${CMAKE_MATCH_1} -f ${CMAKE_MATCH_2} <folder>/${locale}\n")
+  endforeach()
+  string(APPEND text "${as_root}"
+    "or, without root, into a folder of your own, which LOCPATH then names for the tests "
+    "(with LOCPATH set, the C library loads no other locale: copy /usr/lib/locale/C.utf8 there too):\n"
+    "${as_user}  LOCPATH=<folder> ctest\n"
+    "(on Debian and Ubuntu, scripts/setup test makes every locale the tests need)")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
 # missing_locales(<out> <locale>...): <out> is empty where every locale
-# loads; otherwise it says how to make those that do not, with localedef as
-# root, or without root into a folder that LOCPATH then names.
+# loads; otherwise it says how to make those that do not (locales_how_to).
 function(missing_locales out)
   set(missing "")
   foreach(locale IN LISTS ARGN)
@@ -20,25 +49,7 @@ function(missing_locales out)
   endforeach()
   set(text "")
   if(missing)
-    list(LENGTH missing count)
-    list(JOIN missing ", " names)
-    if(count EQUAL 1)
-      set(text "SKIPPED: the locale ${names} is not installed; make it with\n")
-    else()
-      set(text "SKIPPED: the locales ${names} are not installed; make them with\n")
-    endif()
-    set(as_root "")
-    set(as_user "")
-    foreach(locale IN LISTS missing)
-      string(REGEX MATCH "^([^.]+)\\.(.+)$" parts "${locale}")
-      string(APPEND as_root "  sudo localedef -i ${CMAKE_MATCH_1} -f ${CMAKE_MATCH_2} ${locale}\n")
-      string(APPEND as_user "  localedef -i ${CMAKE_MATCH_1} -f ${CMAKE_MATCH_2} <folder>/${locale}\n")
-    endforeach()
-    string(APPEND text "${as_root}"
-      "or, without root, into a folder of your own, which LOCPATH then names for the tests "
-      "(with LOCPATH set, the C library loads no other locale: copy /usr/lib/locale/C.utf8 there too):\n"
-      "${as_user}  LOCPATH=<folder> ctest\n"
-      "(on Debian and Ubuntu, scripts/setup test makes every locale the tests need)")
+    locales_how_to(text ${missing})
   endif()
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()

@@ -20,11 +20,18 @@
 #include <vector>
 
 #include "key.hpp"
+#include "test_locales.hpp"
 
 namespace {
 
-constexpr std::array<const char*, 4> locales = {"C", "id_ID.ISO-8859-1", "ja_JP.EUC-JP",
-                                                "zh_CN.GB18030"};
+// C, and every locale the tests run in: each kind of character set.
+constexpr auto locales = [] {
+    std::array<const char*, test_locales.size() + 1> all{"C"};
+    for (std::size_t i = 0; i < test_locales.size(); ++i) {
+        all[i + 1] = test_locales[i];
+    }
+    return all;
+}();
 
 // Key tables in the forms terminals have them: xterm's, rxvt's, the Linux
 // console's and scoansi's, whose keys are others' reports.

@@ -1,20 +1,21 @@
-# Installs the build into an empty prefix, as a user's cmake --install would,
-# and checks that each link LINKS names ("<path> -> <target>", relative to
-# the prefix) reads back as its target, and that no path ABSENT names is
-# there.
-#   cmake -DBUILD=<dir> -DPREFIX=<dir> [-DLINKS=<link>;...] [-DABSENT=<path>;...]
+# Installs the build into an empty root, as a packager's
+# `DESTDIR=<root> cmake --install` would, and checks that each link LINKS
+# names ("<path> -> <target>") reads back as its target, and that no path
+# ABSENT names is there.
+#   cmake -DBUILD=<dir> -DROOT=<dir> [-DLINKS=<link>;...] [-DABSENT=<path>;...]
 #         -P Install.cmake
 
-file(REMOVE_RECURSE "${PREFIX}")
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
+file(REMOVE_RECURSE "${ROOT}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "DESTDIR=${ROOT}"
+    "${CMAKE_COMMAND}" --install "${BUILD}"
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cmake --install ${BUILD} --prefix ${PREFIX} failed")
+  message(FATAL_ERROR "DESTDIR=${ROOT} cmake --install ${BUILD} failed")
 endif()
 
 foreach(link IN LISTS LINKS)
   string(REGEX MATCH "^(.*) -> (.*)$" link "${link}")
-  set(path "${PREFIX}/${CMAKE_MATCH_1}")
+  set(path "${CMAKE_MATCH_1}")
   set(target "${CMAKE_MATCH_2}")
   set(actual "")
   if(IS_SYMLINK "${path}")
@@ -26,7 +27,7 @@ foreach(link IN LISTS LINKS)
 endforeach()
 
 foreach(path IN LISTS ABSENT)
-  if(EXISTS "${PREFIX}/${path}" OR IS_SYMLINK "${PREFIX}/${path}")
-    message(FATAL_ERROR "${PREFIX}/${path} is installed")
+  if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+    message(FATAL_ERROR "${path} is installed")
   endif()
 endforeach()

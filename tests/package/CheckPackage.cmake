@@ -6,7 +6,8 @@
 #         -DGENERATOR=TGZ|DEB|RPM|ZIP -DFILES=<list> -DWORK=<dir>
 #         -DVERSION=<version> -DMAINTAINER=<maintainer> [-DTRANSLATED=ON|OFF]
 #         [-DREADELF=<readelf> [-DSTATIC=ON|OFF] [-DHARDENED=ON
-#          [-DHARDENING_CHECK=<path>] [-DOBJDUMP=<objdump> -DBUILT=<bin dir>]]]
+#          [-DHARDENING_CHECK=<path> [-DBRANCH_PROTECTION=ON]]
+#          [-DOBJDUMP=<objdump> -DBUILT=<bin dir>]]]
 #         [-DLAUNCHERS="<name> ..."]
 #         [-DRPM=<rpm> -DRPM2ARCHIVE=<rpm2archive> [-DBITS=32|64]
 #          [-DGLIBC=<version> -DGLIBCXX=<version>]]
@@ -21,7 +22,8 @@
 # (.comment, .note), with STATIC also linked statically, and with HARDENED
 # hardened as Debian hardens its programs (read-only relocations, immediate
 # binding, a stack that is not executable, the stack protector:
-# hardening-check, readelf and objdump). LAUNCHERS are
+# hardening-check, readelf and objdump; with BRANCH_PROTECTION, AArch64's
+# branch protection too, where hardening-check looks for it). LAUNCHERS are
 # at the top of a .tar.gz; WORK/links gets a relative symbolic link to each.
 # With GLIBC and GLIBCXX, the newest glibc and libstdc++ symbol versions an
 # .rpm requires are those, which docs/packages.md names. BITS, the programs' word
@@ -347,6 +349,45 @@ if(GENERATOR STREQUAL "TGZ")
   endforeach()
 endif()
 
+# aarch64_plt_entries(<program> <symbol> <out>): where the program's
+# AArch64 PLT entry for <symbol> may start, in hexadecimal as objdump writes
+# addresses: at the load of its GOT slot (adrp x16; ldr x17), or at the
+# landing pad right before it. Empty where there is none.
+function(aarch64_plt_entries program symbol out)
+  set(${out} "" PARENT_SCOPE)
+  execute_process(COMMAND "${READELF}" --wide --relocs "${program}" OUTPUT_VARIABLE relocs)
+  if(NOT relocs MATCHES "(^|\n)0*([0-9a-f]+) +[0-9a-f]+ +R_AARCH64_JUMP_SLOT +[0-9a-f]+ +${symbol}@")
+    return()
+  endif()
+  math(EXPR slot "0x${CMAKE_MATCH_2}")
+  execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn -j .plt "${program}" OUTPUT_VARIABLE plt)
+  # objdump may put a name of its own between the two.
+  set(load " +([0-9a-f]+):\tadrp\tx16, ([0-9a-f]+)[^\n]*\n(\n[0-9a-f]+ <[^\n]*>:\n)? +[0-9a-f]+:\tldr\tx17, \\[x16, #([0-9]+)\\]")
+  string(REGEX MATCHALL "${load}" loads "${plt}")
+  foreach(entry IN LISTS loads)
+    string(REGEX MATCH "${load}" entry "${entry}")
+    math(EXPR at "0x${CMAKE_MATCH_2} + ${CMAKE_MATCH_4}")
+    if(at EQUAL slot)
+      math(EXPR pad "0x${CMAKE_MATCH_1} - 4" OUTPUT_FORMAT HEXADECIMAL)
+      string(REGEX REPLACE "^0x" "" pad "${pad}")
+      set(${out} "${CMAKE_MATCH_1};${pad}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
+# Debian 13's hardening-check (devscripts 2.25) also looks for AArch64's
+# branch protection (BTI and PAC), which no other processor has: it is
+# asked for only of a build that asked the compiler for it, and only of a
+# hardening-check that knows it.
+set(hardening_skip "")
+if(HARDENING_CHECK)
+  execute_process(COMMAND "${HARDENING_CHECK}" --help OUTPUT_VARIABLE help ERROR_VARIABLE help)
+  if(help MATCHES "--nobranchprotection" AND NOT BRANCH_PROTECTION)
+    list(APPEND hardening_skip --nobranchprotection)
+  endif()
+endif()
+
 if(READELF)
   file(GLOB_RECURSE files LIST_DIRECTORIES false "${WORK}/root/*")
   foreach(file IN LISTS files)
@@ -405,8 +446,9 @@ if(READELF)
       # Fortify is on, but no call in the programs has a size known when
       # they are compiled, which is all it can check; and the C runtime's
       # start files of Debian 12 are not marked for control-flow protection
-      # (CET), so no program linked with them is.
-      set(skip --nofortify --nocfprotection)
+      # (CET), so no program linked with them is (nor does Debian 13's
+      # hardening-check find it).
+      set(skip --nofortify --nocfprotection ${hardening_skip})
       if(STATIC)
         list(APPEND skip --nostackprotector)
       endif()
@@ -448,7 +490,17 @@ if(READELF)
       if(NOT status EQUAL 0 OR NOT main_code MATCHES "<main>:")
         list(APPEND failures "${OBJDUMP} cannot read main in ${BUILT}/${program}")
       elseif(NOT main_code MATCHES "<([0-9a-f]+\\.plt_call\\.)?__stack_chk_fail(_local)?(@plt|@@GLIBC_[0-9.]+)?(\\+0x8)?>")
-        list(APPEND failures "${name}: main is not guarded by the stack protector")
+        # With branch protection, AArch64's PLT entries start with a landing
+        # pad (BTI), which objdump does not name: there the call reads as
+        # <another@plt+0x..>, and is known by its address instead.
+        set(entries "")
+        if(headers MATCHES "Machine: +AArch64")
+          aarch64_plt_entries("${BUILT}/${program}" __stack_chk_fail entries)
+        endif()
+        list(JOIN entries "|" entries)
+        if(NOT entries OR NOT main_code MATCHES "\tbl\t(${entries}) ")
+          list(APPEND failures "${name}: main is not guarded by the stack protector")
+        endif()
       endif()
     endif()
   endforeach()

@@ -120,10 +120,22 @@ std::string decode(std::string_view text)
     return bytes;
 }
 
+// How what a terminal sends of its own begins: mouse reports (X10 and SGR)
+// and focus reports (in, out). An entry may name them among its keys (kmous,
+// kxIN, kxOUT); in a terminal whose keys the grammar takes alone, a
+// capability of one of these values is no key. The report cases of
+// pause_test.cpp have those reports.
+const std::vector<std::string> report_beginnings = {"\x1b[M", "\x1b[<", "\x1b[I", "\x1b[O"};
+
+bool has_own_keys(const std::string& terminal)
+{
+    return std::find(terminals_with_own_keys.begin(), terminals_with_own_keys.end(), terminal) !=
+           terminals_with_own_keys.end();
+}
+
 // Every key capability (its name starts with 'k', standard or extended) of
-// the terminal's entry, read with infocmp. kmous, kxIN and kxOUT are no keys
-// but how the mouse's and focus reports begin: the report cases of
-// pause_test.cpp have those.
+// the terminal's entry, read with infocmp: all of them in a terminal with
+// keys of its own, all but the reports' beginnings in the others.
 std::vector<Capability> keys_of(const std::string& terminal)
 {
     std::vector<Capability> keys;
@@ -148,9 +160,11 @@ std::vector<Capability> keys_of(const std::string& terminal)
             continue;
         }
         const std::string name = line.substr(1, equals - 1);
-        if (name != "kmous" && name != "kxIN" && name != "kxOUT") {
-            keys.push_back(
-                {terminal, name, decode(line.substr(equals + 1, line.size() - equals - 2))});
+        const std::string bytes = decode(line.substr(equals + 1, line.size() - equals - 2));
+        const bool report = std::find(report_beginnings.begin(), report_beginnings.end(), bytes) !=
+                            report_beginnings.end();
+        if (!report || has_own_keys(terminal)) {
+            keys.push_back({terminal, name, bytes});
         }
     }
     if (keys.empty()) {
@@ -291,19 +305,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 class TerminfoKeys : public testing::TestWithParam<std::string> {};
 
-TEST_P(TerminfoKeys, GrammarAloneTakesEachWholeAndNothingAfter)
+// Whether the grammar, with the table, takes each key of the terminal as a
+// key press, whole, and nothing typed after it; if not, which it does not.
+testing::AssertionResult grammar_takes_each_whole(const std::string& terminal,
+                                                  const KeyTable& table = KeyTable())
 {
     std::string failed;
-    for (const Capability& key : keys_of(GetParam())) {
+    for (const Capability& key : keys_of(terminal)) {
         KeyState state = KeyState::incomplete;
-        const std::size_t taken = taken_by_grammar(key.bytes + typed_ahead, state);
+        const std::size_t taken = taken_by_grammar(key.bytes + typed_ahead, state, table);
         if (taken != key.bytes.size() || state != KeyState::press) {
             failed += "\n  " + key.name + " (" + shown(key.bytes) + "): took " +
                       std::to_string(taken) + " bytes" +
                       (state == KeyState::report ? ", as a report" : "");
         }
     }
-    EXPECT_TRUE(failed.empty()) << GetParam() << "'s keys not taken whole, and alone:" << failed;
+    if (failed.empty()) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure()
+           << terminal << "'s keys not taken whole, and alone:" << failed;
+}
+
+TEST_P(TerminfoKeys, GrammarAloneTakesEachWholeAndNothingAfter)
+{
+    EXPECT_TRUE(grammar_takes_each_whole(GetParam()));
 }
 
 // An environment variable set (or, to nullptr, unset) while it lives.
@@ -397,18 +423,7 @@ TEST_P(TerminfoEntry, LibraryGivesEveryKeyOfTheEntry)
 TEST_P(TerminfoEntry, GrammarWithTheEntryTakesEachWholeAndNothingAfter)
 {
     const TableOf keys(GetParam());
-    const KeyTable& table = keys.table;
-    std::string failed;
-    for (const Capability& key : keys_of(GetParam())) {
-        KeyState state = KeyState::incomplete;
-        const std::size_t taken = taken_by_grammar(key.bytes + typed_ahead, state, table);
-        if (taken != key.bytes.size() || state != KeyState::press) {
-            failed += "\n  " + key.name + " (" + shown(key.bytes) + "): took " +
-                      std::to_string(taken) + " bytes" +
-                      (state == KeyState::report ? ", as a report" : "");
-        }
-    }
-    EXPECT_TRUE(failed.empty()) << GetParam() << "'s keys not taken whole, and alone:" << failed;
+    EXPECT_TRUE(grammar_takes_each_whole(GetParam(), keys.table));
 }
 
 // What xterm's entry names among its keys, as the database has it: kmous

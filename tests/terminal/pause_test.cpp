@@ -37,6 +37,8 @@
 namespace {
 
 const std::string prompt = prompt_in("C");
+// The programs whose pause the cases run.
+const std::array<const char*, 2> programs = {"sinyal", "kecepatan"};
 
 // Whether a wait status is an exit with that code; if not, what it is.
 testing::AssertionResult exited_with(int status, int code)
@@ -47,13 +49,13 @@ testing::AssertionResult exited_with(int status, int code)
     return testing::AssertionFailure() << describe_status(status);
 }
 
-// Text as a terminal shows what was written: every line end as CRLF.
 // The name of a case run with each program: the program's.
 std::string program_name(const testing::TestParamInfo<const char*>& param_info)
 {
     return param_info.param;
 }
 
+// Text as a terminal shows what was written: every line end as CRLF.
 std::string as_shown(const std::string& text)
 {
     std::string crlf;
@@ -63,10 +65,9 @@ std::string as_shown(const std::string& text)
     return crlf;
 }
 
-// What a program writes to a terminal after its pause has taken a key: its
-// golden transcript with the stand-in's line in the pause's place, every line
-// end as the terminal writes it.
-std::string terminal_transcript(const std::string& program)
+// What a program writes after its pause has taken a key: its golden
+// transcript with the stand-in's line in the pause's place.
+std::string transcript(const std::string& program)
 {
     std::string text = golden(program + ".stdout");
     const std::string marker = "<PAUSE>\n";
@@ -76,7 +77,13 @@ std::string terminal_transcript(const std::string& program)
         return {};
     }
     text.replace(found, marker.size(), prompt + "\n");
-    return as_shown(text);
+    return text;
+}
+
+// The same on a terminal, every line end as the terminal writes it.
+std::string terminal_transcript(const std::string& program)
+{
+    return as_shown(transcript(program));
 }
 
 bool under_launcher()
@@ -111,10 +118,43 @@ std::string shown_by_pause(const Pty& pty)
 }
 
 // The terminal is set to take one key at once, without Enter and echo.
+bool waits_for_one_key(const termios& settings)
+{
+    return (settings.c_lflag & static_cast<tcflag_t>(ICANON | ECHO)) == 0;
+}
+
 void expect_waiting_for_one_key(const Pty& pty)
 {
-    EXPECT_EQ(pty.attributes().c_lflag & static_cast<tcflag_t>(ICANON | ECHO), 0U)
-        << "the key would wait for Enter or be echoed";
+    EXPECT_TRUE(waits_for_one_key(pty.attributes())) << "the key would wait for Enter or be echoed";
+}
+
+// Whether the terminal's settings are now the expected ones; if not, which
+// fields differ.
+testing::AssertionResult settings_are(const Pty& pty, const termios& expected)
+{
+    const std::string difference = describe_difference(expected, pty.attributes());
+    if (difference.empty()) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "the terminal's settings differ: " << difference;
+}
+
+// Whether the terminal's settings are those the command found.
+testing::AssertionResult settings_as_found(const Pty& pty)
+{
+    return settings_are(pty, pty.attributes_at_start());
+}
+
+// Whether what was typed and nobody read, which the shell reads next, is
+// left; call after wait().
+testing::AssertionResult left_for_the_shell(Pty& pty, const std::string& left)
+{
+    const std::string unread = pty.unread_input();
+    if (unread == left) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "left for the shell: " << testing::PrintToString(unread)
+                                       << ", not " << testing::PrintToString(left);
 }
 
 // Waits, within timeout_ms, until the terminal's settings are as wanted
@@ -130,6 +170,18 @@ bool wait_for_settings(const Pty& pty, const std::function<bool(const termios&)>
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+// Waits until the terminal's settings are the expected ones again, as they
+// are once whoever had them has put them back.
+testing::AssertionResult settings_come_back(const Pty& pty, const termios& expected)
+{
+    if (wait_for_settings(pty, [&expected](const termios& now) {
+            return describe_difference(expected, now).empty();
+        })) {
+        return testing::AssertionSuccess();
+    }
+    return settings_are(pty, expected);
 }
 
 std::string read_file(const std::string& path)
@@ -184,8 +236,8 @@ TEST_P(OneKey, EndsTheWaitUnechoedAndLeavesNothingBehind)
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 0));
     EXPECT_EQ(pty.output(), prompt + "\r\n");
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
-    EXPECT_EQ(pty.unread_input(), "");
+    EXPECT_TRUE(settings_as_found(pty));
+    EXPECT_TRUE(left_for_the_shell(pty, ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -239,7 +291,7 @@ TEST_P(KeyThenMore, TakesTheFirstKeyOnly)
     const TypedAhead& row = GetParam();
     std::vector<std::string> environment;
     if (row.ctype != nullptr) {
-        if (const std::string missing = missing_locales(); !missing.empty()) {
+        if (const std::string missing = missing_locales({row.ctype}); !missing.empty()) {
             GTEST_SKIP() << missing;
         }
         // LC_ALL would override LC_CTYPE; LC_MESSAGES stays C, whatever the
@@ -268,8 +320,9 @@ TEST_P(KeyThenMore, TakesTheFirstKeyOnly)
     EXPECT_TRUE(exited_with(status, 0));
     // What comes after PAUSE has ended is echoed, as for any typed-ahead key.
     EXPECT_EQ(pty.output().substr(0, prompt.size() + 2), prompt + "\r\n");
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
-    EXPECT_EQ(pty.unread_input(), row.left) << "keys typed after the first belong to the shell";
+    EXPECT_TRUE(settings_as_found(pty));
+    EXPECT_TRUE(left_for_the_shell(pty, row.left))
+        << "keys typed after the first belong to the shell";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -432,7 +485,7 @@ TEST(OneKey, TwoPausesOnOneTerminalTakeAKeyEach)
         pty.send("y");
         const int status = pty.wait();
         EXPECT_TRUE(exited_with(status, 0)) << "round " << round;
-        EXPECT_EQ(pty.unread_input(), "") << "round " << round;
+        EXPECT_TRUE(left_for_the_shell(pty, "")) << "round " << round;
     }
 }
 
@@ -471,7 +524,7 @@ TEST(OneKey, LongPasteInConstantMemory)
     EXPECT_TRUE(exited_with(status, 0));
     ASSERT_GT(at_prompt, 0);
     EXPECT_LT(after - at_prompt, 256) << "kB more for a paste of 1 MB";
-    EXPECT_EQ(pty.unread_input(), "");
+    EXPECT_TRUE(left_for_the_shell(pty, ""));
 }
 
 // Some programs leave their terminal non-blocking when they end.
@@ -487,8 +540,8 @@ TEST(OneKey, NonBlockingTerminalWaitsAndKeepsItsFlags)
     EXPECT_TRUE(exited_with(status, 0));
     EXPECT_EQ(pty.output(), prompt + "\r\n");
     EXPECT_NE(pty.status_flags() & O_NONBLOCK, 0) << "the terminal's file status flags changed";
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
-    EXPECT_EQ(pty.unread_input(), "");
+    EXPECT_TRUE(settings_as_found(pty));
+    EXPECT_TRUE(left_for_the_shell(pty, ""));
 }
 
 // --- a program's pause ---------------------------------------------------------
@@ -509,12 +562,11 @@ TEST_P(ProgramPause, WaitsForOneKeyThenEnds)
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 0));
     EXPECT_EQ(pty.output(), terminal_transcript(program));
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
-    EXPECT_EQ(pty.unread_input(), "");
+    EXPECT_TRUE(settings_as_found(pty));
+    EXPECT_TRUE(left_for_the_shell(pty, ""));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ProgramPause, testing::Values("sinyal", "kecepatan"),
-                         program_name);
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramPause, testing::ValuesIn(programs), program_name);
 
 // --- interrupted from the keyboard ---------------------------------------------
 
@@ -537,7 +589,7 @@ TEST_P(KeyboardInterrupt, RestoresTheTerminalAndTheProgramStillEnds)
     // The program ignores the signal while its pause runs, then goes on.
     EXPECT_TRUE(exited_with(status, 0));
     EXPECT_EQ(shown(pty), terminal_transcript(program));
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+    EXPECT_TRUE(settings_as_found(pty));
 }
 
 // The program goes on once its shell is gone. Sent Ctrl-\'s signal, the
@@ -564,11 +616,11 @@ TEST_P(QuitKey, OnABusyMachineEndsThePromptsLineFirst)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Interrupts, QuitKey, testing::Values("sinyal", "kecepatan"), program_name);
+INSTANTIATE_TEST_SUITE_P(Interrupts, QuitKey, testing::ValuesIn(programs), program_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Interrupts, KeyboardInterrupt,
-    testing::Combine(testing::Values("sinyal", "kecepatan"),
+    testing::Combine(testing::ValuesIn(programs),
                      testing::Values(Interrupt{"ctrl_c", "\x03"},
                                      Interrupt{"ctrl_backslash", "\x1c"})),
     [](const testing::TestParamInfo<std::tuple<const char*, Interrupt>>& param_info) {
@@ -599,8 +651,8 @@ TEST_P(KeyForSignal, EndsTheLineThenPauseByItsSignal)
     const int expected = param.signal == 0 ? 0 : 128 + param.signal;
     EXPECT_TRUE(exited_with(status, expected)) << "the shell";
     EXPECT_EQ(shown_by_pause(pty), prompt + "\r\n") << "the prompt's line is ended once";
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
-    EXPECT_EQ(pty.unread_input(), "echo") << "keys typed after it belong to the shell";
+    EXPECT_TRUE(settings_as_found(pty));
+    EXPECT_TRUE(left_for_the_shell(pty, "echo")) << "keys typed after it belong to the shell";
 }
 
 void no_signal_keys(termios& settings)
@@ -644,7 +696,7 @@ TEST(KeyForSignal, InterruptsAReplyThatNeverEnds)
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 128 + SIGINT)) << "the shell";
     EXPECT_EQ(shown_by_pause(pty), prompt + "\r\n");
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+    EXPECT_TRUE(settings_as_found(pty));
 }
 
 // A paste whose end never comes: once it has been quiet for a second, the
@@ -687,7 +739,7 @@ TEST(KeyForSignal, IgnoredByTheCallerStaysTheTerminals)
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 0));
     EXPECT_EQ(pty.output(), prompt + "\r\n");
-    EXPECT_EQ(pty.unread_input(), "") << "the key after Ctrl-C ended the wait";
+    EXPECT_TRUE(left_for_the_shell(pty, "")) << "the key after Ctrl-C ended the wait";
 }
 
 // --- ended by a signal -----------------------------------------------------------
@@ -709,7 +761,7 @@ TEST_P(Signal, RestoresTheTerminalThenEndsByThatSignal)
     const int status = pty.wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << describe_status(status);
     EXPECT_EQ(shown_by_pause(pty), prompt + "\r\n") << "the prompt's line is ended";
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+    EXPECT_TRUE(settings_as_found(pty));
 }
 
 // In the background PAUSE is stopped, as any reader of the terminal, before
@@ -731,7 +783,7 @@ TEST_P(Signal, EndsItStoppedInTheBackground)
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 128 + sig)) << "the shell";
     EXPECT_EQ(shown(pty), "[stopped]\r\n") << "PAUSE wrote in the background";
-    EXPECT_EQ(describe_difference(shells, pty.attributes()), "");
+    EXPECT_TRUE(settings_are(pty, shells));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -778,8 +830,7 @@ TEST_P(Stop, TakesOneKeyUnechoedOnceContinued)
     }
     ASSERT_TRUE(pty.read_until("[stopped]"));
     if (by_keyboard) {
-        EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "")
-            << "the shell gets the terminal back as it was";
+        EXPECT_TRUE(settings_as_found(pty)) << "the shell gets the terminal back as it was";
     }
 
     pty.send("\n"); // the shell continues the job
@@ -789,8 +840,8 @@ TEST_P(Stop, TakesOneKeyUnechoedOnceContinued)
     pty.send("k");
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 0));
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
-    EXPECT_EQ(pty.unread_input(), "");
+    EXPECT_TRUE(settings_as_found(pty));
+    EXPECT_TRUE(left_for_the_shell(pty, ""));
 }
 
 // A caller that blocks SIGCONT leaves it blocked for PAUSE too: PAUSE sees
@@ -829,8 +880,8 @@ TEST_P(ContinueAlone, ShowsNothingAndTheWaitGoesOn)
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 0));
     EXPECT_EQ(pty.output(), prompt + "\r\n");
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
-    EXPECT_EQ(pty.unread_input(), "");
+    EXPECT_TRUE(settings_as_found(pty));
+    EXPECT_TRUE(left_for_the_shell(pty, ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, ContinueAlone,
@@ -880,28 +931,24 @@ TEST_P(StopWithOutputInAFile, HoldsThePromptOnce)
     pty.send("\x1a"); // Ctrl-Z
     ASSERT_TRUE(pty.read_until("[stopped]"));
     const termios found = pty.attributes_at_start();
-    ASSERT_TRUE(wait_for_settings(pty, [&found](const termios& now) {
-        return describe_difference(found, now).empty();
-    })) << "the shell did not get the terminal back as it was";
+    ASSERT_TRUE(settings_come_back(pty, found))
+        << "the shell did not get the terminal back as it was";
     pty.send("\n"); // fg
     // Once the terminal is the wait's again, a key ends it.
-    ASSERT_TRUE(wait_for_settings(pty, [](const termios& now) {
-        return (now.c_lflag & static_cast<tcflag_t>(ICANON | ECHO)) == 0;
-    })) << "PAUSE did not take the terminal again";
+    ASSERT_TRUE(wait_for_settings(pty, waits_for_one_key))
+        << "PAUSE did not take the terminal again";
 
     pty.send("k");
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 0));
     // The shell echoes the newline that continues the job.
     EXPECT_EQ(pty.output(), "[stopped]\r\n\r\n");
-    std::string expected = golden(program + ".stdout");
-    expected.replace(expected.find("<PAUSE>\n"), 8, prompt + "\n");
-    EXPECT_EQ(read_file(file.path()), expected);
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
-    EXPECT_EQ(pty.unread_input(), "");
+    EXPECT_EQ(read_file(file.path()), transcript(program));
+    EXPECT_TRUE(settings_as_found(pty));
+    EXPECT_TRUE(left_for_the_shell(pty, ""));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, StopWithOutputInAFile, testing::Values("sinyal", "kecepatan"),
+INSTANTIATE_TEST_SUITE_P(Programs, StopWithOutputInAFile, testing::ValuesIn(programs),
                          program_name);
 
 // A script's shell with job control (dash, as sh) leads the session: it
@@ -936,10 +983,8 @@ TEST_P(StopInAScript, GivesTheShellItsTerminalAndTakesItAgainAfterFg)
     // has handled its Ctrl-Z.
     ASSERT_TRUE(pty.read_until(row.before_fg));
     const termios found = pty.attributes_at_start();
-    EXPECT_TRUE(wait_for_settings(
-        pty, [&found](const termios& now) { return describe_difference(found, now).empty(); }))
-        << "the shell did not get the terminal back as it was: "
-        << describe_difference(found, pty.attributes());
+    EXPECT_TRUE(settings_come_back(pty, found))
+        << "the shell did not get the terminal back as it was";
     pty.send(row.typed);
     ASSERT_TRUE(pty.read_until(prompt)) << "the prompt comes again";
     expect_waiting_for_one_key(pty);
@@ -952,8 +997,8 @@ TEST_P(StopInAScript, GivesTheShellItsTerminalAndTakesItAgainAfterFg)
     if (row.changed != nullptr) {
         row.changed(expected);
     }
-    EXPECT_EQ(describe_difference(expected, pty.attributes()), "");
-    EXPECT_EQ(pty.unread_input(), "");
+    EXPECT_TRUE(settings_are(pty, expected));
+    EXPECT_TRUE(left_for_the_shell(pty, ""));
 }
 
 void no_echoctl(termios& settings)
@@ -974,8 +1019,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "stopped\r\n", "go\r", "stopped\r\ngo\r\n", nullptr, "unshare -fp true"}),
     name_of<ShellStop>);
 
-// Without job control (the command leads its session, so its process group
-// is orphaned) the kernel discards Ctrl-Z: the wait simply goes on.
 // A process's state letter, as /proc has it ('T' stopped); 0 where gone.
 char state_of(pid_t pid)
 {
@@ -1011,16 +1054,17 @@ TEST(Stop, AtEachPointOfTheLookThePromptComesAgain)
         kill(pty.pid(), SIGCONT);
         EXPECT_TRUE(pty.read_until(prompt))
             << (was_shown ? "the prompt did not come again" : "no prompt");
-        EXPECT_TRUE(wait_for_settings(pty, [](const termios& now) {
-            return (now.c_lflag & static_cast<tcflag_t>(ICANON | ECHO)) == 0;
-        })) << "the terminal was not taken again";
+        EXPECT_TRUE(wait_for_settings(pty, waits_for_one_key))
+            << "the terminal was not taken again";
         pty.send("k");
         const int status = pty.wait();
         EXPECT_TRUE(exited_with(status, 0));
-        EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+        EXPECT_TRUE(settings_as_found(pty));
     }
 }
 
+// Without job control (the command leads its session, so its process group
+// is orphaned) the kernel discards Ctrl-Z: the wait simply goes on.
 TEST(Stop, DiscardedByTheKernelChangesNothing)
 {
     Pty pty({PAUSE_PATH}, path_with_bin());
@@ -1034,7 +1078,7 @@ TEST(Stop, DiscardedByTheKernelChangesNothing)
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 0));
     EXPECT_EQ(pty.output(), prompt + "\r\n");
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+    EXPECT_TRUE(settings_as_found(pty));
 }
 
 // --- in the background -----------------------------------------------------------
@@ -1070,8 +1114,8 @@ TEST_P(CallerInTheBackground, WaitsStoppedUntilInTheForeground)
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 0));
     EXPECT_EQ(pty.output(), "[stopped]\r\n" + prompt + "\r\n");
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
-    EXPECT_EQ(pty.unread_input(), "");
+    EXPECT_TRUE(settings_as_found(pty));
+    EXPECT_TRUE(left_for_the_shell(pty, ""));
 }
 
 TEST_P(CallerInTheBackground, ASignalEndsItAndLeavesTheShellsSettings)
@@ -1088,7 +1132,7 @@ TEST_P(CallerInTheBackground, ASignalEndsItAndLeavesTheShellsSettings)
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 128 + SIGTERM)) << "the shell";
     EXPECT_EQ(pty.output(), "[stopped]\r\n") << "PAUSE wrote in the background";
-    EXPECT_EQ(describe_difference(shells, pty.attributes()), "");
+    EXPECT_TRUE(settings_are(pty, shells));
 }
 
 INSTANTIATE_TEST_SUITE_P(Background, CallerInTheBackground,
@@ -1127,7 +1171,7 @@ TEST_P(AfterAStop, ASignalEndsItAndLeavesTheShellsSettings)
     pty.signal_job(SIGCONT);
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 128 + SIGTERM)) << "the shell";
-    EXPECT_EQ(describe_difference(shells, pty.attributes()), "");
+    EXPECT_TRUE(settings_are(pty, shells));
 }
 
 void stop_background_writers(termios& settings)
@@ -1163,7 +1207,7 @@ TEST_P(UnderTimeout, EndsWhenTimeIsUp)
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 0));
     EXPECT_EQ(pty.output(), GetParam().shown + "status 124\r\n");
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+    EXPECT_TRUE(settings_as_found(pty));
 }
 
 INSTANTIATE_TEST_SUITE_P(Timeouts, UnderTimeout,
@@ -1199,16 +1243,14 @@ TEST_P(ShellReadsOn, AfterPauseHasGivenTheTerminalBack)
     pty.send(row.key);
     ASSERT_TRUE(pty.read_until("status "));
     const termios found = pty.attributes_at_start();
-    EXPECT_TRUE(wait_for_settings(
-        pty, [&found](const termios& now) { return describe_difference(found, now).empty(); }))
-        << "the terminal kept PAUSE's settings: " << describe_difference(found, pty.attributes());
+    EXPECT_TRUE(settings_come_back(pty, found)) << "the terminal kept PAUSE's settings";
 
     pty.send("cat\r");
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 0));
     EXPECT_EQ(shown(pty), row.transcript + "cat\r\nread cat\r\n");
-    EXPECT_EQ(describe_difference(found, pty.attributes()), "");
-    EXPECT_EQ(pty.unread_input(), "");
+    EXPECT_TRUE(settings_are(pty, found));
+    EXPECT_TRUE(left_for_the_shell(pty, ""));
 }
 
 // What a program writes to a terminal up to its pause's prompt.
@@ -1232,9 +1274,8 @@ INSTANTIATE_TEST_SUITE_P(
 // --- arguments ---------------------------------------------------------------------
 
 const std::string help = golden("stand-in-help.C");
-// As a release names it: project()'s name and version, which a release
-// changes here too.
-const std::string version = "PAUSE (fisika) 1.0.0\n";
+// project()'s name and version, as the build gives them.
+const std::string version = std::string("PAUSE (") + PACKAGE + ") " + VERSION + "\n";
 
 struct Arguments {
     const char* name;
@@ -1252,7 +1293,7 @@ TEST_P(Answer, AtOnceWithoutWaiting)
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 0));
     EXPECT_EQ(pty.output(), as_shown(GetParam().answer));
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+    EXPECT_TRUE(settings_as_found(pty));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1402,7 +1443,7 @@ TEST_P(InterruptWithoutTerminal, EndsThePromptsLineFirst)
     EXPECT_EQ(shown(pty), terminal_transcript(program));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, InterruptWithoutTerminal, testing::Values("sinyal", "kecepatan"),
+INSTANTIATE_TEST_SUITE_P(Programs, InterruptWithoutTerminal, testing::ValuesIn(programs),
                          program_name);
 
 // Runs PAUSE with standard input opened from path.
@@ -1433,6 +1474,21 @@ TEST(NoTerminal, ReadErrorEndsThePauseAndIsReported)
     EXPECT_TRUE(exited_with(result.status, 1));
     EXPECT_EQ(result.output, prompt + "\n");
     EXPECT_EQ(result.errors.rfind("PAUSE: read error: ", 0), 0U) << result.errors;
+}
+
+// A signal that comes as the prompt's line is being ended, once the byte is
+// read (signal_at_newline.c sends it just then), ends PAUSE after the
+// newline, not instead of it.
+TEST(NoTerminal, SignalAsTheLineEndsKeepsTheNewline)
+{
+    if (std::string(SIGNAL_AT_NEWLINE).empty() || under_launcher()) {
+        GTEST_SKIP() << "nothing to preload here: a static PAUSE, the sanitizers or a launcher";
+    }
+    const Result result = run_with_input_from("/dev/null", O_RDONLY,
+                                              {std::string("LD_PRELOAD=") + SIGNAL_AT_NEWLINE});
+    EXPECT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == SIGTERM)
+        << describe_status(result.status);
+    EXPECT_EQ(result.output, prompt + "\n");
 }
 
 // --- in the user's language ------------------------------------------------------
@@ -1473,7 +1529,7 @@ bool gettext_speaks_indonesian_in(const char* locale)
 // where it does not, PAUSE speaks English there, as in the C locale.
 TEST(InLanguage, CUtf8AsTheSystemsGettext)
 {
-    if (const std::string missing = missing_locales(); !missing.empty()) {
+    if (const std::string missing = missing_locales({"id_ID.UTF-8"}); !missing.empty()) {
         GTEST_SKIP() << missing;
     }
     ASSERT_TRUE(gettext_speaks_indonesian_in("id_ID.UTF-8"))
@@ -1493,7 +1549,8 @@ TEST_P(InLanguage, FollowsGettextsRules)
     if (TRANSLATED == 0) {
         GTEST_SKIP() << "PAUSE is built without gettext";
     }
-    if (const std::string missing = missing_locales(); !missing.empty()) {
+    if (const std::string missing = missing_locales({"id_ID.UTF-8", "en_US.UTF-8"});
+        !missing.empty()) {
         GTEST_SKIP() << missing;
     }
     const Result result = run_with_input_from("/dev/null", O_RDONLY, GetParam().environment);
@@ -1521,7 +1578,7 @@ TEST(InLanguage, ErrorMessageToo)
     if (TRANSLATED == 0) {
         GTEST_SKIP() << "PAUSE is built without gettext";
     }
-    if (const std::string missing = missing_locales(); !missing.empty()) {
+    if (const std::string missing = missing_locales({"id_ID.UTF-8"}); !missing.empty()) {
         GTEST_SKIP() << missing;
     }
     const Result result = run_with_input_from("/", O_RDONLY | O_DIRECTORY, {"LANG=id_ID.UTF-8"});
@@ -1534,7 +1591,7 @@ TEST(InLanguage, HelpToo)
     if (TRANSLATED == 0) {
         GTEST_SKIP() << "PAUSE is built without gettext";
     }
-    if (const std::string missing = missing_locales(); !missing.empty()) {
+    if (const std::string missing = missing_locales({"id_ID.UTF-8"}); !missing.empty()) {
         GTEST_SKIP() << missing;
     }
     const Result result =
@@ -1547,7 +1604,7 @@ TEST(InLanguage, HelpToo)
 // speaks English.
 TEST(InLanguage, EnglishWithoutCatalog)
 {
-    if (const std::string missing = missing_locales(); !missing.empty()) {
+    if (const std::string missing = missing_locales({"id_ID.UTF-8"}); !missing.empty()) {
         GTEST_SKIP() << missing;
     }
     namespace fs = std::filesystem;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "test_locales.hpp"
+
+#include <array>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -33,14 +37,27 @@ std::string path_with_bin()
     return std::string(PATH_FIRST) + ":" + (path != nullptr ? path : "/usr/bin:/bin");
 }
 
-std::string missing_locales()
+namespace {
+
+// A word for sh, as it stands.
+std::string quoted(const std::string& word)
 {
-    std::vector<std::string> missing;
-    for (const std::string name :
-         {"id_ID.UTF-8", "en_US.UTF-8", "id_ID.ISO-8859-1", "ja_JP.EUC-JP", "zh_CN.GB18030"}) {
+    std::string text = "'";
+    for (const char c : word) {
+        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return text + "'";
+}
+
+} // namespace
+
+std::string missing_locales(const std::vector<std::string>& needed)
+{
+    std::string missing;
+    for (const std::string& name : needed) {
         const locale_t installed = newlocale(LC_ALL_MASK, name.c_str(), nullptr);
         if (installed == locale_t{}) {
-            missing.push_back(name);
+            missing += (missing.empty() ? "" : ";") + name;
         } else {
             freelocale(installed);
         }
@@ -48,25 +65,25 @@ std::string missing_locales()
     if (missing.empty()) {
         return {};
     }
-    std::ostringstream names;
-    std::ostringstream as_root;
-    std::ostringstream as_user;
-    for (const std::string& name : missing) {
-        const auto dot = name.find('.');
-        const std::string options = "-i " + name.substr(0, dot) + " -f " + name.substr(dot + 1);
-        names << (&name == &missing.front() ? "" : ", ") << name;
-        as_root << "  sudo localedef " << options << " " << name << "\n";
-        as_user << "  localedef " << options << " <folder>/" << name << "\n";
+    // The how-to is the test scripts' own.
+    const std::string command = quoted(cmake_command) + " " + quoted("-DLOCALES=" + missing) +
+                                " -P " + quoted(locales_how_to_script) + " 2>&1";
+    std::string text;
+    if (FILE* const how_to = popen(command.c_str(), "r"); how_to != nullptr) {
+        std::array<char, 512> buffer{};
+        std::size_t got = 0;
+        while ((got = std::fread(buffer.data(), 1, buffer.size(), how_to)) > 0) {
+            text.append(buffer.data(), got);
+        }
+        pclose(how_to);
     }
-    std::ostringstream text;
-    text << (missing.size() == 1 ? "the locale " : "the locales ") << names.str()
-         << (missing.size() == 1 ? " is not installed; make it with\n"
-                                 : " are not installed; make them with\n")
-         << as_root.str()
-         << "or, without root, into a folder of your own, which LOCPATH then names for the tests "
-            "(with LOCPATH set, the C library loads no other locale: copy /usr/lib/locale/C.utf8 "
-            "there too):\n"
-         << as_user.str() << "  LOCPATH=<folder> ctest\n"
-         << "(on Debian and Ubuntu, scripts/setup test makes every locale the tests need)";
-    return text.str();
+    if (text.empty()) {
+        text = "SKIPPED: not installed: " + missing + "\n";
+    }
+    return text;
+}
+
+std::string missing_locales()
+{
+    return missing_locales({test_locales.begin(), test_locales.end()});
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // A golden file, as its bytes.
 std::string golden(const std::string& name);
@@ -15,9 +16,11 @@ std::string prompt_in(const std::string& language);
 // build, the emulated PAUSE that runs it before them).
 std::string path_with_bin();
 
-// Empty where every locale the cases name loads; otherwise how to make those
-// that do not (as the test scripts say it, tests/Locales.cmake). Without
-// them an Indonesian case would see English, an English case could not tell
-// why, and a key would be read in the wrong character set: such a case
-// skips with it, since a build root may make no locale.
+// Empty where every locale needed loads; otherwise which do not, and how to
+// make them (as the test scripts say it, tests/Locales.cmake). Without them
+// an Indonesian case would see English, an English case could not tell why,
+// and a key would be read in the wrong character set: such a case skips
+// with it, since a build root may make no locale. Without an argument, every
+// locale the tests run in (tests/locales.txt).
+std::string missing_locales(const std::vector<std::string>& needed);
 std::string missing_locales();
