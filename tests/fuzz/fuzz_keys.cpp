@@ -5,7 +5,10 @@
 // only ever say what bytes are; it keeps no more than a key's first bytes,
 // its work a byte is bounded (a slow input is one libFuzzer's -timeout
 // stops), and once nothing more comes, every state ends within its bound
-// but a paste, which the interrupt key alone then ends.
+// but a paste, which the interrupt key alone then ends. Each key is read
+// from the same start, whatever came before it: a reader made anew where a
+// key begins says at each byte what the one that read on says, and takes
+// the same key.
 //
 // Input: a byte choosing the locale, a byte choosing the table, then the
 // bytes; 0xFF followed by a byte n is a pause of n times 20 ms, 0xFF 0xFF a
@@ -25,13 +28,12 @@
 namespace {
 
 // C, and every locale the tests run in: each kind of character set.
-constexpr auto locales = [] {
-    std::array<const char*, test_locales.size() + 1> all{"C"};
-    for (std::size_t i = 0; i < test_locales.size(); ++i) {
-        all[i + 1] = test_locales[i];
-    }
-    return all;
-}();
+constexpr std::size_t locale_count = test_locales.size() + 1;
+
+const char* locale_at(std::size_t index)
+{
+    return index == 0 ? "C" : test_locales.at(index - 1);
+}
 
 // Key tables in the forms terminals have them: xterm's, rxvt's, the Linux
 // console's and scoansi's, whose keys are others' reports.
@@ -56,9 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) {
         return 0;
     }
-    const int wanted = data[0] % static_cast<int>(locales.size());
+    const int wanted = data[0] % static_cast<int>(locale_count);
     if (wanted != current_locale) {
-        if (std::setlocale(LC_CTYPE, locales[static_cast<std::size_t>(wanted)]) == nullptr) {
+        if (std::setlocale(LC_CTYPE, locale_at(static_cast<std::size_t>(wanted))) == nullptr) {
             std::setlocale(LC_CTYPE, "C");
         }
         current_locale = wanted;
@@ -66,16 +68,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string>& keys = tables()[data[1] % tables().size()];
     const KeyTable table(keys);
     constexpr int interrupt = 0x03;
-    KeyReading reading(charset_of_locale(), SignalCharacters{interrupt, 0x1c});
-    reading.use_table(&table);
+    const Charset charset = charset_of_locale();
+    const auto made_anew = [&table, charset] {
+        KeyReading made(charset, SignalCharacters{interrupt, 0x1c});
+        made.use_table(&table);
+        return made;
+    };
+    KeyReading reading = made_anew();
+    KeyReading anew = made_anew(); // started where the key being read began
     long long now = 0;
-    // The waits that run out within pause_ms.
+    // The waits that run out within pause_ms, for both.
     const auto wait = [&](long long pause_ms) {
         for (int left = reading.timeout_ms(); left >= 0 && left < pause_ms;
              left = reading.timeout_ms()) {
             now += left;
             pause_ms -= left;
-            reading.timeout();
+            const Step step = reading.timeout();
+            if (anew.timeout_ms() != left || anew.timeout() != step) {
+                std::abort(); // what came before the key changed what it is
+            }
+            if (reading.between_keys()) {
+                anew = made_anew();
+            }
         }
         now += pause_ms;
     };
@@ -90,20 +104,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (byte == 0xFF) {
             ++i;
         }
-        if (reading.between_keys()) {
-            reading.use_table(&table);
-        }
         const Step step = reading.byte(byte, now);
         if (reading.bytes().size() > KeyTable::longest_key) {
             std::abort(); // it keeps more than a key's bytes
         }
-        if (step != Step::press && step != Step::report && step != Step::key_goes_on &&
-            step != Step::terminal_goes_on && step != Step::dropping &&
-            step != Step::paste_goes_on && step != Step::paste_quiet) {
-            std::abort();
+        if (anew.byte(byte, now) != step) {
+            std::abort(); // what came before the key changed what it is
+        }
+        if (step == Step::press &&
+            (anew.press() != reading.press() || anew.bytes() != reading.bytes())) {
+            std::abort(); // what came before the key changed which key it is
         }
         if (reading.read_ahead() < 1) {
             std::abort();
+        }
+        if (reading.between_keys()) {
+            anew = made_anew();
         }
     }
     // Nothing more comes: within the bound the reader waits for a key, or

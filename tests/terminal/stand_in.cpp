@@ -43,8 +43,8 @@ namespace {
 std::string quoted(const std::string& word)
 {
     std::string text = "'";
-    for (const char c : word) {
-        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (const char character : word) {
+        text += character == '\'' ? std::string("'\\''") : std::string(1, character);
     }
     return text + "'";
 }
