@@ -689,6 +689,7 @@ void KeyParser::begin_again()
     grammar_done_ = false;
     alt_ = false;
     dropping_ = false;
+    string_left_ = 0;
     table_open_ = table_ != nullptr && !table_->empty();
 }
 
@@ -943,6 +944,9 @@ Step KeyParser::sequence_byte(unsigned char byte)
                                                                     : signal_key(byte);
     }
     const bool typed_before = typed() && !dropping_;
+    if (!lexer_.in_string() || byte <= ascii_last) {
+        string_left_ = 0; // no character of a string's text is open
+    }
     if (byte > ascii_last) {
         if (lexer_.in_string() && !lexer_.string_escape()) {
             return string_content(byte);
@@ -1022,12 +1026,9 @@ Step KeyParser::lexed(Lexer::Lexed result, unsigned char byte, bool typed_before
 Step KeyParser::more(unsigned char byte)
 {
     const Sequence& sequence = lexer_.sequence();
-    if (lexer_.in_string()) {
-        if (sequence.length == 0) {
-            string_left_ = 0;
-        } else if (sequence.length == 1 && !dropping_ && !alt_ && !string_goes_on(sequence)) {
-            return ended_by(byte); // Alt+] and a key
-        }
+    if (lexer_.in_string() && sequence.length == 1 && !dropping_ && !alt_ &&
+        !string_goes_on(sequence)) {
+        return ended_by(byte); // Alt+] and a key
     }
     return sequence_step();
 }
