@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <initializer_list>
 
 #include <fcntl.h>
@@ -40,12 +41,13 @@ extern "C" void on_signal(int sig)
 }
 
 // Async-signal-safe, for the stop's handler too. before, if given, gets
-// the disposition that was there.
+// the disposition that was there. Every handler runs on the alternate
+// stack, where there is one.
 bool set_handler(int sig, void (*handler)(int), int flags, struct sigaction* before = nullptr)
 {
     struct sigaction action {};
     action.sa_handler = handler;
-    action.sa_flags = flags;
+    action.sa_flags = flags | (handler == SIG_DFL ? 0 : static_cast<int>(SA_ONSTACK));
     action.sa_mask = shared.handled;
     return sigaction(sig, &action, before) == 0;
 }
@@ -73,20 +75,26 @@ bool continue_pending()
 extern "C" void on_stop(int sig)
 {
     const int saved_errno = errno;
-    give_back_terminal();
     // The shell may continue its job as soon as the program it waits for has
     // stopped, before PAUSE has got here: a continue that waits, blocked,
-    // has come already, and PAUSE does not stop after it.
-    if (!continue_pending()) {
+    // has come already, and PAUSE does not stop after it. Otherwise the stop
+    // is made pending, still blocked, before the terminal goes back: a
+    // continue that comes once the shell has seen the terminal back drops
+    // it, and PAUSE goes on, where a stop raised after the give-back would
+    // come after that continue and hold PAUSE for good.
+    if (continue_pending()) {
+        give_back_terminal();
+    } else {
         set_handler(sig, SIG_DFL, 0);
+        raise(sig);
+        // cppcheck-suppress unreachableCode ; raise() returns: the stop waits, blocked
+        give_back_terminal();
         sigset_t stop;
         sigemptyset(&stop);
         sigaddset(&stop, sig);
+        // Stopped here until continued; or at once back, when a continue
+        // dropped the stop, or the system drops it.
         sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-        // Stopped here until continued; or at once back, when the system
-        // drops the stop.
-        raise(sig);
-        // cppcheck-suppress unreachableCode ; raise() returns once the process goes on
         sigprocmask(SIG_BLOCK, &stop, nullptr);
         set_handler(sig, on_stop, static_cast<int>(SA_RESTART));
         // A continue waits, blocked, until this handler returns; without one
@@ -149,6 +157,20 @@ void catch_unless_ignored(int sig, void (*handler)(int), int flags)
     }
 }
 
+// The handlers' own stack, so that a stack overflow anywhere (the SIGSEGV
+// it raises finds no room on the stack it overflowed) still puts the
+// terminal back. A handler needs little of it: a few system calls. Static,
+// since nothing may be allocated, and off the stack, which may be small.
+void use_own_stack()
+{
+    constexpr std::size_t size = std::size_t{32} * 1024; // more than MINSIGSTKSZ anywhere
+    alignas(std::max_align_t) static std::array<char, size> handlers_stack;
+    stack_t stack{};
+    stack.ss_sp = handlers_stack.data();
+    stack.ss_size = handlers_stack.size();
+    sigaltstack(&stack, nullptr);
+}
+
 // Its ends above the standard streams: where the caller closed one, the
 // pipe must not take its place. Both ends non-blocking and closed on exec,
 // in one call where the system has one; moved only where an end took a
@@ -190,6 +212,7 @@ int wake_pipe()
 
 int catch_signals()
 {
+    use_own_stack();
     const int wake = wake_pipe();
     // Every handler blocks all the others, so the set is whole before the
     // first: an ignored signal in it is blocked for nothing, and taken out

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,7 +34,9 @@ constexpr std::array<SignalKey, 2> signal_keys = {{{VINTR, SIGINT}, {VQUIT, SIGQ
 // has the terminal back. A byte wakes the wait at once, and PAUSE looks
 // before it reads one, so none of the shell's is taken; the look only
 // bounds how long a PAUSE that nobody waits for stays, with the terminal in
-// its settings: twice a second, where a person would not notice it.
+// its settings: twice a second, where a person would not notice it. Only
+// on PAUSE's controlling terminal can the foreground move so; elsewhere the
+// wait sleeps until a byte or a signal comes.
 constexpr int look_again_ms = 500;
 
 // Whether two settings are the same, as tcgetattr() gives them.
@@ -50,10 +53,27 @@ bool same_settings(const termios& one, const termios& other)
            cfgetispeed(&one) == cfgetispeed(&other) && cfgetospeed(&one) == cfgetospeed(&other);
 }
 
-bool terminal_has(const termios& settings)
+// The wait's settings, also where another PAUSE waiting on the terminal
+// has taken the signal keys from them for its own wait (one whose caller
+// ignores SIGINT leaves them, one that handles it takes them): the other's
+// are derived from these, and whichever PAUSE ends first puts back what was
+// found before the first took the terminal.
+bool is_wait(termios now, const termios& waiting)
+{
+    for (const SignalKey key : signal_keys) {
+        // NOLINTBEGIN(cppcoreguidelines-pro-bounds-constant-array-index): termios has a C array
+        if (now.c_cc[key.index] == static_cast<cc_t>(_POSIX_VDISABLE)) {
+            now.c_cc[key.index] = waiting.c_cc[key.index];
+        }
+        // NOLINTEND(cppcoreguidelines-pro-bounds-constant-array-index)
+    }
+    return same_settings(now, waiting);
+}
+
+bool terminal_has_wait()
 {
     termios now{};
-    return tcgetattr(STDIN_FILENO, &now) == 0 && same_settings(now, settings);
+    return tcgetattr(STDIN_FILENO, &now) == 0 && is_wait(now, shared.waiting);
 }
 
 // PAUSE's process group holds the terminal's foreground. A terminal that is
@@ -65,6 +85,13 @@ bool in_foreground()
 {
     const pid_t foreground = tcgetpgrp(STDIN_FILENO);
     return foreground < 0 || foreground == getpgrp();
+}
+
+// Whether the foreground of the terminal can move without a stop of
+// PAUSE's: it is PAUSE's controlling terminal.
+bool foreground_can_move()
+{
+    return tcgetpgrp(STDIN_FILENO) >= 0;
 }
 
 // A signal would stop PAUSE: neither ignored nor blocked in mask.
@@ -105,6 +132,12 @@ void make_waiting_settings()
 // PAUSE between the two calls: the next look takes the terminal again.
 bool set_waiting_settings()
 {
+    // NOLINTBEGIN(cppcoreguidelines-pro-type-vararg): fcntl() has no other form
+    if (shared.input_flags >= 0 && (shared.input_flags & O_NONBLOCK) == 0 &&
+        fcntl(STDIN_FILENO, F_SETFL, shared.input_flags | O_NONBLOCK) == 0) {
+        shared.nonblocking_set = 1;
+    }
+    // NOLINTEND(cppcoreguidelines-pro-type-vararg)
     shared.terminal_set = 1;
     if (tcsetattr(STDIN_FILENO, TCSANOW, &shared.waiting) != 0) {
         return false;
@@ -117,11 +150,35 @@ bool set_waiting_settings()
     return true;
 }
 
+// Whether two descriptors are of the very same terminal. Behind /dev/tty
+// or a pseudo-terminal's master every terminal has the same device number;
+// Linux tells the terminal's own.
+bool same_terminal(int fd, int other)
+{
+#ifdef TIOCGDEV
+    unsigned int device = 0;
+    unsigned int other_device = 0;
+    // NOLINTBEGIN(cppcoreguidelines-pro-type-vararg): ioctl() has no other form
+    if (ioctl(fd, TIOCGDEV, &device) == 0 && ioctl(other, TIOCGDEV, &other_device) == 0) {
+        return device == other_device;
+    }
+    // NOLINTEND(cppcoreguidelines-pro-type-vararg)
+#endif
+    struct stat mine {};
+    struct stat theirs {};
+    return fstat(fd, &mine) == 0 && fstat(other, &theirs) == 0 && mine.st_rdev == theirs.st_rdev;
+}
+
 // A descriptor of the terminal of PAUSE's own, opened again by its name, so
 // that it can be non-blocking without changing standard input's flags: a
 // byte that another reader took first leaves PAUSE waiting, never blocked in
 // a read with the terminal in someone else's settings. -1 where the terminal
-// cannot be opened so (as after su, by another user): standard input then.
+// cannot be opened so (as after su, by another user), or where the name
+// opens another terminal: standard input then, non-blocking only while the
+// wait's settings are on the terminal. Its flags are shared with whoever
+// else has it open (the shell, another PAUSE); the shell does not read
+// while its job holds the terminal, and O_NONBLOCK goes off again with the
+// wait's settings, on every way out.
 int own_descriptor()
 {
     constexpr std::size_t longest_name = 256; // a device's path
@@ -130,10 +187,7 @@ int own_descriptor()
         return -1;
     }
     const int fd = open(name.data(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); // NOLINT
-    struct stat mine {};
-    struct stat input {};
-    if (fd >= 0 && (fstat(fd, &mine) != 0 || fstat(STDIN_FILENO, &input) != 0 ||
-                    mine.st_rdev != input.st_rdev)) {
+    if (fd >= 0 && !same_terminal(fd, STDIN_FILENO)) {
         close(fd);
         return -1;
     }
@@ -168,16 +222,16 @@ void drain(int wake)
 enum class Polled { input, timeout, error, again };
 
 // One wait for a byte on input, for a wake, or for the time (-1: never) to
-// be up, and no longer than the foreground's next look. A byte that came in
-// time is taken even where PAUSE looks late, as on a busy machine: the time
-// is up only once none is there.
+// be up, and no longer than the foreground's next look, where it can move.
+// A byte that came in time is taken even where PAUSE looks late, as on a
+// busy machine: the time is up only once none is there.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): both descriptors, named
-Polled poll_once(int input, int wake, long long deadline)
+Polled poll_once(int input, int wake, long long deadline, int look_ms)
 {
-    int wait_ms = look_again_ms;
+    int wait_ms = look_ms;
     if (deadline >= 0) {
         const long long left = deadline - monotonic_ms();
-        wait_ms = left < 0 ? 0 : (left < wait_ms ? static_cast<int>(left) : wait_ms);
+        wait_ms = left < 0 ? 0 : (wait_ms < 0 || left < wait_ms ? static_cast<int>(left) : wait_ms);
     }
     std::array<pollfd, 2> fds{{{input, POLLIN, 0}, {wake, POLLIN, 0}}};
     const int ready = poll(fds.data(), wake < 0 ? 1 : 2, wait_ms);
@@ -205,8 +259,13 @@ long long monotonic_ms()
 }
 
 TerminalSession::TerminalSession(std::string_view prompt, int wake, const sigset_t& mask)
-    : prompt_(prompt), wake_(wake), mask_(mask), input_(own_descriptor())
+    : prompt_(prompt), wake_(wake), mask_(mask), input_(own_descriptor()),
+      look_ms_(foreground_can_move() ? look_again_ms : -1)
 {
+    if (input_ < 0) {
+        shared.input_flags =
+            fcntl(STDIN_FILENO, F_GETFL); // NOLINT(cppcoreguidelines-pro-type-vararg)
+    }
 }
 
 TerminalSession::Take TerminalSession::take()
@@ -309,7 +368,7 @@ TerminalSession::Hold TerminalSession::look_while_held()
     // A stop from outside (SIGSTOP) may come anywhere here, its continue
     // waiting, blocked, until the look is over: the terminal taken again
     // before the continue is seen still owes the prompt then.
-    if (shared.terminal_set == 0 || !terminal_has(shared.waiting)) {
+    if (shared.terminal_set == 0 || !terminal_has_wait()) {
         if (tcgetattr(STDIN_FILENO, &shared.found) == 0) {
             make_waiting_settings();
             set_waiting_settings();
@@ -355,7 +414,8 @@ Ready TerminalSession::wait_for_input(int timeout_ms)
         case Hold::ours:
             break;
         }
-        const Polled polled = poll_once(input_ >= 0 ? input_ : STDIN_FILENO, wake_, deadline);
+        const Polled polled =
+            poll_once(input_ >= 0 ? input_ : STDIN_FILENO, wake_, deadline, look_ms_);
         if (polled == Polled::timeout) {
             return Ready::timeout;
         }
@@ -378,8 +438,9 @@ Read TerminalSession::read_queued(unsigned char* bytes, std::size_t& size) const
         return Read::none;
     }
     const int fd = input_ >= 0 ? input_ : STDIN_FILENO;
-    if (input_ < 0) {
-        // Standard input may block: only what is there.
+    if (input_ < 0 && shared.nonblocking_set == 0) {
+        // Standard input that the wait did not make non-blocking: only what
+        // is there.
         pollfd queued{fd, POLLIN, 0};
         if (poll(&queued, 1, 0) <= 0) {
             return Read::none;
@@ -415,11 +476,20 @@ void TerminalSession::end(bool end_line)
 
 void give_back_terminal()
 {
+    if (shared.nonblocking_set != 0) {
+        shared.nonblocking_set = 0;
+        // NOLINTBEGIN(cppcoreguidelines-pro-type-vararg): fcntl() has no other form
+        const int flags = fcntl(STDIN_FILENO, F_GETFL);
+        if (flags >= 0) {
+            fcntl(STDIN_FILENO, F_SETFL, flags & ~O_NONBLOCK);
+        }
+        // NOLINTEND(cppcoreguidelines-pro-type-vararg)
+    }
     if (shared.terminal_set == 0) {
         return;
     }
     shared.terminal_set = 0;
-    if (terminal_has(shared.waiting)) {
+    if (terminal_has_wait()) {
         tcsetattr(STDIN_FILENO, TCSANOW, &shared.found);
     }
 }

@@ -57,9 +57,10 @@ public:
     // Reads what is there, up to size bytes, without ever blocking, and
     // without looking at the terminal again: for the bytes queued behind a
     // key's first, which belong to it. size becomes how many were read.
-    // none, too, where PAUSE was stopped meanwhile: the wait looks first.
-    // The file status flags of standard input are shared with whoever else
-    // has it open, so they stay as they are.
+    // none, too, where another reader took them first, or where PAUSE was
+    // stopped meanwhile: the wait looks first. From PAUSE's own descriptor
+    // of the terminal, or from standard input made non-blocking while the
+    // wait holds it.
     Read read_queued(unsigned char* bytes, std::size_t& size) const;
 
     // The key is taken, or the wait is over: the prompt's line ends, if
@@ -78,6 +79,7 @@ private:
     int wake_;
     sigset_t mask_;
     int input_ = -1; // a descriptor of the terminal of PAUSE's own, non-blocking
+    int look_ms_;    // how often the foreground is looked at; -1: never, it cannot move
     sig_atomic_t seen_continues_ = 0;
     // Taken again since the prompt was last shown, as after a stop.
     bool taken_again_ = false;

@@ -276,9 +276,9 @@ if(GENERATOR STREQUAL "RPM")
   # Only what rpm's generator finds in the programs. With GLIBC and
   # GLIBCXX, only the C and C++ runtime, which every system has: its
   # sonames, each with the versions of its symbols, no newer than those
-  # docs/packages.md names. Any other library is linked in (libtinfo:
-  # Fedora's has no symbol versions, which a program linked on Debian would
-  # require).
+  # docs/packages.md names. No other library: a library's symbol versions
+  # differ between distributions (Fedora's libtinfo has none, which a
+  # program linked on Debian would require).
   execute_process(COMMAND "${RPM}" -qp --requires "${package}" OUTPUT_VARIABLE requires)
   string(REGEX REPLACE "\n$" "" requires "${requires}")
   string(REPLACE "\n" ";" requires "${requires}")

@@ -369,8 +369,7 @@ struct NamedKey {
     std::string bytes;
 };
 
-// TERM's keys, read with the terminfo library as PAUSE reads them, from the
-// system's database.
+// TERM's keys, read as PAUSE reads them, from the system's database.
 std::vector<NamedKey> library_keys()
 {
     std::vector<TerminfoKey> keys(KeyTable::capacity);
@@ -379,7 +378,6 @@ std::vector<NamedKey> library_keys()
     std::transform(keys.begin(), keys.end(), named.begin(), [](const TerminfoKey& key) {
         return NamedKey{std::string(key.name), std::string(key.bytes)};
     });
-    drop_terminal_keys();
     return named;
 }
 

@@ -86,6 +86,13 @@ std::string terminal_transcript(const std::string& program)
     return as_shown(transcript(program));
 }
 
+// What a program writes to a terminal up to its pause's prompt.
+std::string transcript_to_prompt(const std::string& program)
+{
+    const std::string whole = terminal_transcript(program);
+    return whole.substr(0, whole.find(prompt) + prompt.size());
+}
+
 bool under_launcher()
 {
     return std::getenv("FISIKA_TEST_LAUNCHER") != nullptr;
@@ -115,6 +122,15 @@ std::string shown_by_pause(const Pty& pty)
 {
     const std::string line = prompt + "\r\n";
     return under_launcher() ? pty.output().substr(0, line.size()) : shown(pty);
+}
+
+// What a program showed up to its pause's line, ended there by a signal, as
+// at the interrupt key; under valgrind, as for PAUSE, what it still holds
+// is reported after that.
+std::string shown_by_ended_program(const Pty& pty, const std::string& program)
+{
+    const std::string to_line = transcript_to_prompt(program) + "\r\n";
+    return under_launcher() ? pty.output().substr(0, to_line.size()) : shown(pty);
 }
 
 // The terminal is set to take one key at once, without Enter and echo.
@@ -577,7 +593,10 @@ struct Interrupt {
 
 class KeyboardInterrupt : public testing::TestWithParam<std::tuple<const char*, Interrupt>> {};
 
-TEST_P(KeyboardInterrupt, RestoresTheTerminalAndTheProgramStillEnds)
+// The program ignores the key's signal while its pause runs; PAUSE ends it
+// (SIGTERM) once the prompt's line is ended, as the Windows console ends it:
+// its last announcement is never written.
+TEST_P(KeyboardInterrupt, RestoresTheTerminalAndEndsTheProgram)
 {
     const std::string program = std::get<0>(GetParam());
     const Interrupt interrupt = std::get<1>(GetParam());
@@ -586,16 +605,15 @@ TEST_P(KeyboardInterrupt, RestoresTheTerminalAndTheProgramStillEnds)
 
     pty.send(interrupt.key);
     const int status = pty.wait();
-    // The program ignores the signal while its pause runs, then goes on.
-    EXPECT_TRUE(exited_with(status, 0));
-    EXPECT_EQ(shown(pty), terminal_transcript(program));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << describe_status(status);
+    EXPECT_EQ(shown_by_ended_program(pty, program), transcript_to_prompt(program) + "\r\n");
     EXPECT_TRUE(settings_as_found(pty));
 }
 
-// The program goes on once its shell is gone. Sent Ctrl-\'s signal, the
-// shell (dash, bash) ends at once; sent Ctrl-C's, it waits for its command
-// first, so there only Ctrl-\ races: the prompt's line must be ended before
-// the program goes on, every time.
+// Sent Ctrl-\'s signal, the shell between the program and PAUSE (dash, bash)
+// ends at once, and with it the program's system(); sent Ctrl-C's, it waits
+// for its command first, so there only Ctrl-\ races: the prompt's line must
+// be ended, and the program ended before it goes on, every time.
 class QuitKey : public testing::TestWithParam<const char*> {};
 
 TEST_P(QuitKey, OnABusyMachineEndsThePromptsLineFirst)
@@ -604,15 +622,17 @@ TEST_P(QuitKey, OnABusyMachineEndsThePromptsLineFirst)
         GTEST_SKIP() << "the order under valgrind is the case above";
     }
     const std::string program = GetParam();
-    const std::string expected = terminal_transcript(program);
+    const std::string expected = transcript_to_prompt(program) + "\r\n";
     constexpr int runs = 150;
     const BusyMachine busy;
     for (int run = 1; run <= runs; ++run) {
         Pty pty({std::string(BIN_DIR) + "/" + program}, path_with_bin());
         ASSERT_TRUE(pty.read_until(prompt)) << "run " << run;
         pty.send("\x1c");
-        pty.wait();
+        const int status = pty.wait();
         ASSERT_EQ(shown(pty), expected) << "run " << run << " of " << runs;
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+            << "run " << run << ": " << describe_status(status);
     }
 }
 
@@ -852,28 +872,45 @@ INSTANTIATE_TEST_SUITE_P(Stops, Stop,
                                          Stopping{"sigstop_sigcont_blocked", false, SIGCONT}),
                          name_of<Stopping>);
 
-// A SIGCONT without a stop, as process supervisors send it, changes nothing
-// and shows nothing.
-struct Continuing {
+// What comes while PAUSE waits and must change and show nothing, the wait
+// going on: a SIGCONT without a stop, as process supervisors send it, to
+// PAUSE or to its job; and, without job control (the command leads its
+// session, so its process group is orphaned), a Ctrl-Z, which the kernel
+// discards.
+struct Unnoticed {
     const char* name;
     Pty::Session session;
+    void (*comes)(const Pty&);
 };
 
-class ContinueAlone : public testing::TestWithParam<Continuing> {};
+void continue_pause(const Pty& pty)
+{
+    for (int i = 0; i < 3; ++i) {
+        pty.signal(SIGCONT);
+    }
+}
 
-TEST_P(ContinueAlone, ShowsNothingAndTheWaitGoesOn)
+void continue_job(const Pty& pty)
+{
+    for (int i = 0; i < 3; ++i) {
+        pty.signal_job(SIGCONT);
+    }
+}
+
+void type_ctrl_z(const Pty& pty)
+{
+    pty.send("\x1a");
+}
+
+class WhileItWaits : public testing::TestWithParam<Unnoticed> {};
+
+TEST_P(WhileItWaits, ChangesAndShowsNothingAndTheWaitGoesOn)
 {
     Pty pty({PAUSE_PATH}, path_with_bin(), GetParam().session);
     ASSERT_TRUE(pty.read_until(prompt));
 
-    for (int i = 0; i < 3; ++i) {
-        if (GetParam().session == Pty::Session::leader) {
-            pty.signal(SIGCONT);
-        } else {
-            pty.signal_job(SIGCONT);
-        }
-    }
-    EXPECT_FALSE(pty.read_until(prompt, 300)) << "the prompt came again";
+    GetParam().comes(pty);
+    EXPECT_FALSE(pty.read_until(prompt, 500)) << "the prompt came again on the same line";
     expect_waiting_for_one_key(pty);
 
     pty.send("k");
@@ -884,10 +921,12 @@ TEST_P(ContinueAlone, ShowsNothingAndTheWaitGoesOn)
     EXPECT_TRUE(left_for_the_shell(pty, ""));
 }
 
-INSTANTIATE_TEST_SUITE_P(Stops, ContinueAlone,
-                         testing::Values(Continuing{"pause_alone", Pty::Session::leader},
-                                         Continuing{"its_job", Pty::Session::job}),
-                         name_of<Continuing>);
+INSTANTIATE_TEST_SUITE_P(
+    Stops, WhileItWaits,
+    testing::Values(Unnoticed{"continue_pause_alone", Pty::Session::leader, continue_pause},
+                    Unnoticed{"continue_its_job", Pty::Session::job, continue_job},
+                    Unnoticed{"ctrl_z_without_job_control", Pty::Session::leader, type_ctrl_z}),
+    name_of<Unnoticed>);
 
 // A file of its own for a case, removed with it.
 class ScratchFile {
@@ -1063,24 +1102,6 @@ TEST(Stop, AtEachPointOfTheLookThePromptComesAgain)
     }
 }
 
-// Without job control (the command leads its session, so its process group
-// is orphaned) the kernel discards Ctrl-Z: the wait simply goes on.
-TEST(Stop, DiscardedByTheKernelChangesNothing)
-{
-    Pty pty({PAUSE_PATH}, path_with_bin());
-    ASSERT_TRUE(pty.read_until(prompt));
-
-    pty.send("\x1a"); // Ctrl-Z
-    EXPECT_FALSE(pty.read_until(prompt, 500)) << "the prompt came again on the same line";
-    expect_waiting_for_one_key(pty);
-
-    pty.send("k");
-    const int status = pty.wait();
-    EXPECT_TRUE(exited_with(status, 0));
-    EXPECT_EQ(pty.output(), prompt + "\r\n");
-    EXPECT_TRUE(settings_as_found(pty));
-}
-
 // --- in the background -----------------------------------------------------------
 
 // Stopped until the shell brings it to the foreground, also where its caller
@@ -1251,13 +1272,6 @@ TEST_P(ShellReadsOn, AfterPauseHasGivenTheTerminalBack)
     EXPECT_EQ(shown(pty), row.transcript + "cat\r\nread cat\r\n");
     EXPECT_TRUE(settings_are(pty, found));
     EXPECT_TRUE(left_for_the_shell(pty, ""));
-}
-
-// What a program writes to a terminal up to its pause's prompt.
-std::string transcript_to_prompt(const std::string& program)
-{
-    const std::string whole = terminal_transcript(program);
-    return whole.substr(0, whole.find(prompt) + prompt.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
