@@ -28,6 +28,9 @@
 #include <sstream>
 
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <gnu/libc-version.h>
+#endif
 #include <iconv.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -1549,6 +1552,16 @@ TEST(InLanguage, CUtf8AsTheSystemsGettext)
     if (const std::string missing = missing_locales({"id_ID.UTF-8"}); !missing.empty()) {
         GTEST_SKIP() << missing;
     }
+#if PAUSE_STATIC && defined(__GLIBC__)
+    // A static PAUSE has the C library it was linked with, whose headers
+    // these are; where the tests run with another (a cross build's sysroot
+    // of a newer release), this one cannot answer for PAUSE's.
+    const std::string linked = std::to_string(__GLIBC__) + "." + std::to_string(__GLIBC_MINOR__);
+    if (linked != gnu_get_libc_version()) {
+        GTEST_SKIP() << "PAUSE is linked with glibc " << linked << ", the tests run with "
+                     << gnu_get_libc_version();
+    }
+#endif
     ASSERT_TRUE(gettext_speaks_indonesian_in("id_ID.UTF-8"))
         << "the C library's gettext finds no catalog in " << LOCALE_DIR;
     const bool indonesian = gettext_speaks_indonesian_in("C.UTF-8");
