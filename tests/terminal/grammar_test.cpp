@@ -216,6 +216,31 @@ INSTANTIATE_TEST_SUITE_P(
         Script{"u009c_ends_osc_utf8", {"\x1b]11;rgb:0/0/0\xc2\x9cxyz"}, "yz"},
         Script{"st_byte_within_a_character_utf8", {"\x1b]2;\xe2\x9c\x93\x1b\\xyz"}, "yz"},
         Script{"koi8_9b_is_a_character", {"\x9byz"}, "yz", key, koi8},
+        Script{"reply_with_8bit_keys_first",
+               {"\x9b?64;1cxyz"},
+               "yz",
+               key,
+               latin1,
+               true,
+               {"\x8f"
+                "A",
+                "\x9b"
+                "11~",
+                "\x9b"
+                "15~"}},
+        Script{"key_of_8bit_terminal",
+               {"\x9b"
+                "15~yz"},
+               "yz",
+               key,
+               latin1,
+               true,
+               {"\x8f"
+                "A",
+                "\x9b"
+                "11~",
+                "\x9b"
+                "15~"}},
         Script{"latin1_e_acute", {"\xe9yz"}, "yz", key, latin1},
         // Alt and a letter that begins a string, with another key in one write.
         Script{"alt_p_then_letter", {"\x1bPxyz"}, "yz"},
