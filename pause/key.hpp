@@ -229,7 +229,10 @@ private:
 // makes of those bytes; the grammar decides the rest.
 class KeyParser {
 public:
-    explicit KeyParser(Charset charset, SignalCharacters signals = {});
+    // codeset: a multibyte set's name as nl_langinfo(CODESET) gives it;
+    // none, the locale's.
+    explicit KeyParser(Charset charset, SignalCharacters signals = {},
+                       std::string_view codeset = {});
 
     // The table to match keys against, from the next key on; nullptr for none.
     void use_table(const KeyTable* table) { table_ = table; }
@@ -294,6 +297,7 @@ private:
     const KeyTable* table_ = nullptr;
     SignalCharacters signals_;
     Charset charset_;
+    int multibyte_; // of the sets key.cpp knows by their forms; -1: the C library's
     Lexer lexer_;
     State state_ = State::ground;
     Press press_ = Press::key;
@@ -338,7 +342,8 @@ private:
 // forward.
 class KeyReading {
 public:
-    KeyReading(Charset charset, SignalCharacters signals, int key_gap_ms = default_key_gap_ms);
+    KeyReading(Charset charset, SignalCharacters signals, int key_gap_ms = default_key_gap_ms,
+               std::string_view codeset = {});
 
     void use_table(const KeyTable* table) { parser_.use_table(table); }
     // The next byte begins a key.
