@@ -104,8 +104,9 @@ int main(int argc, char* argv[])
         signal(SIGINT, SIG_IGN);
     }
     for (;;) {
+        // What the shell makes of it is no matter here; the result is taken
+        // only because fortified headers want it taken.
         if (asked("clear")) {
-            // As a program would: what clear returns does not matter.
             [[maybe_unused]] const int cleared = std::system("clear");
             say("menu\n");
         }
