@@ -132,12 +132,6 @@ void make_waiting_settings()
 // PAUSE between the two calls: the next look takes the terminal again.
 bool set_waiting_settings()
 {
-    // NOLINTBEGIN(cppcoreguidelines-pro-type-vararg): fcntl() has no other form
-    if (shared.input_flags >= 0 && (shared.input_flags & O_NONBLOCK) == 0 &&
-        fcntl(STDIN_FILENO, F_SETFL, shared.input_flags | O_NONBLOCK) == 0) {
-        shared.nonblocking_set = 1;
-    }
-    // NOLINTEND(cppcoreguidelines-pro-type-vararg)
     shared.terminal_set = 1;
     if (tcsetattr(STDIN_FILENO, TCSANOW, &shared.waiting) != 0) {
         return false;
@@ -174,11 +168,7 @@ bool same_terminal(int fd, int other)
 // byte that another reader took first leaves PAUSE waiting, never blocked in
 // a read with the terminal in someone else's settings. -1 where the terminal
 // cannot be opened so (as after su, by another user), or where the name
-// opens another terminal: standard input then, non-blocking only while the
-// wait's settings are on the terminal. Its flags are shared with whoever
-// else has it open (the shell, another PAUSE); the shell does not read
-// while its job holds the terminal, and O_NONBLOCK goes off again with the
-// wait's settings, on every way out.
+// opens another terminal: standard input then (see read_byte()).
 int own_descriptor()
 {
     constexpr std::size_t longest_name = 256; // a device's path
@@ -263,8 +253,7 @@ TerminalSession::TerminalSession(std::string_view prompt, int wake, const sigset
       look_ms_(foreground_can_move() ? look_again_ms : -1)
 {
     if (input_ < 0) {
-        shared.input_flags =
-            fcntl(STDIN_FILENO, F_GETFL); // NOLINT(cppcoreguidelines-pro-type-vararg)
+        input_flags_ = fcntl(STDIN_FILENO, F_GETFL); // NOLINT(cppcoreguidelines-pro-type-vararg)
     }
 }
 
@@ -432,11 +421,29 @@ Ready TerminalSession::wait_for_input(int timeout_ms)
     }
 }
 
+// Standard input's file status flags are shared with whoever else has it
+// open: the shell, a program writing to the terminal, another PAUSE, to
+// which O_NONBLOCK would also make a write fail where two meet. So it is
+// set only for the one read, with the handlers held, and the flags found
+// are put back at once.
 Read TerminalSession::read_byte(unsigned char& byte) const
 {
+    const bool shared_input = input_ < 0 && input_flags_ >= 0 && (input_flags_ & O_NONBLOCK) == 0;
     const int fd = input_ >= 0 ? input_ : STDIN_FILENO;
     for (;;) {
-        const ssize_t n = read(fd, &byte, 1);
+        ssize_t n = 0;
+        if (shared_input) {
+            const HandlersHeld held;
+            // NOLINTBEGIN(cppcoreguidelines-pro-type-vararg): fcntl() has no other form
+            fcntl(fd, F_SETFL, input_flags_ | O_NONBLOCK);
+            n = read(fd, &byte, 1);
+            const int error = errno;
+            fcntl(fd, F_SETFL, input_flags_);
+            // NOLINTEND(cppcoreguidelines-pro-type-vararg)
+            errno = error;
+        } else {
+            n = read(fd, &byte, 1);
+        }
         if (n >= 0) {
             return n == 1 ? Read::byte : Read::end;
         }
@@ -464,15 +471,6 @@ void TerminalSession::end(bool end_line)
 
 void give_back_terminal()
 {
-    if (shared.nonblocking_set != 0) {
-        shared.nonblocking_set = 0;
-        // NOLINTBEGIN(cppcoreguidelines-pro-type-vararg): fcntl() has no other form
-        const int flags = fcntl(STDIN_FILENO, F_GETFL);
-        if (flags >= 0) {
-            fcntl(STDIN_FILENO, F_SETFL, flags & ~O_NONBLOCK);
-        }
-        // NOLINTEND(cppcoreguidelines-pro-type-vararg)
-    }
     if (shared.terminal_set == 0) {
         return;
     }

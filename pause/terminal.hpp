@@ -55,7 +55,7 @@ public:
 
     // Reads a byte that is there, without ever blocking, where another
     // reader took it first: from PAUSE's own descriptor of the terminal, or
-    // from standard input made non-blocking while the wait holds it.
+    // from standard input made non-blocking for the read.
     Read read_byte(unsigned char& byte) const;
 
     // The key is taken, or the wait is over: the prompt's line ends, if
@@ -73,8 +73,9 @@ private:
     std::string_view prompt_;
     int wake_;
     sigset_t mask_;
-    int input_ = -1; // a descriptor of the terminal of PAUSE's own, non-blocking
-    int look_ms_;    // how often the foreground is looked at; -1: never, it cannot move
+    int input_ = -1;       // a descriptor of the terminal of PAUSE's own, non-blocking
+    int input_flags_ = -1; // standard input's file status flags, where it is read
+    int look_ms_;          // how often the foreground is looked at; -1: never, it cannot move
     sig_atomic_t seen_continues_ = 0;
     // Taken again since the prompt was last shown, as after a stop.
     bool taken_again_ = false;
