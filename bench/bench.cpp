@@ -271,7 +271,8 @@ int parse_runs(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
-    const int core = pin_driver(argc, argv).program;
+    const Cores cores = pin_driver(argc, argv);
+    const int core = cores.program;
     // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): argv comes as a C array
     const int runs = parse_runs(std::vector<std::string>(argv + 1, argv + argc));
 
@@ -293,7 +294,8 @@ int main(int argc, char** argv)
     unsetenv("LANGUAGE");
 
     const std::string prompt = read_prompt();
-    std::cout << "Median of " << runs << " runs each, against a static C floor, on "
+    std::cout << "Median of " << runs << " runs each, against a static C floor; the benchmark on "
+              << "core " << cores.driver << ", the programs on core " << core << ", on "
               << machine_description() << ":\n";
     bench({"sinyal", bin + "/sinyal", bin + "/floor_sinyal", core}, runs, prompt);
     bench({"kecepatan", bin + "/kecepatan", bin + "/floor_kecepatan", core}, runs, prompt);

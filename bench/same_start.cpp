@@ -92,18 +92,19 @@ Cores pin_driver(int& argc, char** argv)
             cores.push_back(core);
         }
     }
-    if (cores.size() < 2) {
-        fail("needs two cores of its own, and may use only one");
+    if (cores.empty()) {
+        fail("may run on no core");
     }
-    Cores chosen{cores[cores.size() - 2], cores.back()};
+    // With one core alone both share it, and the figures say so.
+    Cores chosen{cores[cores.size() > 1 ? cores.size() - 2 : 0], cores.back()};
     // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): main's own arguments
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string_view(argv[i]) == "--cpus") {
             char comma = 0;
             std::istringstream pair(argv[i + 1]);
             if (!(pair >> chosen.driver >> comma >> chosen.program) || comma != ',' ||
-                chosen.driver == chosen.program) {
-                fail("--cpus takes two different cores: --cpus A,B");
+                chosen.driver < 0 || chosen.program < 0) {
+                fail("--cpus takes two cores: --cpus A,B");
             }
             for (int j = i; j + 2 <= argc; ++j) {
                 argv[j] = argv[j + 2];

@@ -56,6 +56,7 @@ endif()
 
 # The languages there are catalogs for.
 file(STRINGS "${PROJECT_SOURCE_DIR}/po/LINGUAS" FISIKA_LANGUAGES REGEX "^[^#]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/po/LINGUAS")
 
 # How xgettext makes the template, for the `update-po` target and the test
 # that the template is up to date: run in the source folder, so that it names
@@ -68,4 +69,6 @@ set(FISIKA_XGETTEXT
   --package-name=${PROJECT_NAME} --package-version=${PROJECT_VERSION}
   "--msgid-bugs-address=${CMAKE_MATCH_1}" "--copyright-holder=The ${PROJECT_NAME} authors"
   --add-location=file --sort-output)
-set(FISIKA_XGETTEXT_SOURCES pause/pause.cpp)
+# Every source of PAUSE: a message in a new one reaches the template too.
+file(GLOB FISIKA_XGETTEXT_SOURCES CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}"
+  "${PROJECT_SOURCE_DIR}/pause/*.cpp")

@@ -10,7 +10,8 @@
 //
 // The terminal is terminal.cpp's, the signal handlers are signals.cpp's and
 // what they share is shared.hpp's; input.cpp reads a key with the timing of
-// who sends it, and key.cpp says which bytes make one.
+// who sends it, and key.cpp says which bytes make one; caller.cpp ends the
+// program that ran PAUSE, at the interrupt and quit keys.
 
 #include <cerrno>
 #include <clocale>
@@ -20,6 +21,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "caller.hpp"
 #include "input.hpp"
 #include "prompt.hpp"
 #include "signals.hpp"
@@ -212,6 +214,9 @@ int main(int argc, char* argv[])
     }
     end_line();
     if (outcome.signal != 0) {
+        // The program that waits in system() first, which the key's signal
+        // cannot reach: as the Windows console's Ctrl-C, it ends the program.
+        end_caller();
         // The key's signal goes where the terminal would have sent it, to the
         // process group in the foreground, now that the line is ended. It
         // ends PAUSE too, once unblocked below.

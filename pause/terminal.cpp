@@ -168,7 +168,7 @@ bool same_terminal(int fd, int other)
 // byte that another reader took first leaves PAUSE waiting, never blocked in
 // a read with the terminal in someone else's settings. -1 where the terminal
 // cannot be opened so (as after su, by another user), or where the name
-// opens another terminal: standard input then (see read_byte()).
+// opens another terminal: standard input then (see read_queued()).
 int own_descriptor()
 {
     constexpr std::size_t longest_name = 256; // a device's path
@@ -426,26 +426,37 @@ Ready TerminalSession::wait_for_input(int timeout_ms)
 // which O_NONBLOCK would also make a write fail where two meet. So it is
 // set only for the one read, with the handlers held, and the flags found
 // are put back at once.
-Read TerminalSession::read_byte(unsigned char& byte) const
+Read TerminalSession::read_queued(unsigned char* bytes, std::size_t& size) const
 {
+    if (shared.continues != seen_continues_ || shared.awaiting_continue != 0) {
+        return Read::none;
+    }
     const bool shared_input = input_ < 0 && input_flags_ >= 0 && (input_flags_ & O_NONBLOCK) == 0;
     const int fd = input_ >= 0 ? input_ : STDIN_FILENO;
+    if (input_ < 0 && !shared_input) {
+        // Standard input whose flags PAUSE does not know: only what is there.
+        pollfd queued{fd, POLLIN, 0};
+        if (poll(&queued, 1, 0) <= 0) {
+            return Read::none;
+        }
+    }
     for (;;) {
         ssize_t n = 0;
         if (shared_input) {
             const HandlersHeld held;
             // NOLINTBEGIN(cppcoreguidelines-pro-type-vararg): fcntl() has no other form
             fcntl(fd, F_SETFL, input_flags_ | O_NONBLOCK);
-            n = read(fd, &byte, 1);
+            n = read(fd, bytes, size);
             const int error = errno;
             fcntl(fd, F_SETFL, input_flags_);
             // NOLINTEND(cppcoreguidelines-pro-type-vararg)
             errno = error;
         } else {
-            n = read(fd, &byte, 1);
+            n = read(fd, bytes, size);
         }
         if (n >= 0) {
-            return n == 1 ? Read::byte : Read::end;
+            size = static_cast<std::size_t>(n);
+            return n > 0 ? Read::byte : Read::end;
         }
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
             return Read::none;

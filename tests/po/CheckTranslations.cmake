@@ -1,8 +1,9 @@
 # Checks that po/fisika.pot is what xgettext makes of the sources now, and
-# that every language translates every message of it.
+# that every language translates every message of it, and says in its
+# header which language it is, in UTF-8, by which team.
 #   cmake -DSOURCE_DIR=<dir> -DWORK=<dir> -DMSGFMT=<path> -DMSGMERGE=<path>
 #         "-DXGETTEXT=<command>;<option>..." "-DSOURCES=<file>..."
-#         "-DLANGUAGES=<language>..." -P CheckTranslations.cmake
+#         "-DLANGUAGES=<language>..." "-DTEAM=<team>" -P CheckTranslations.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -36,6 +37,17 @@ foreach(language IN LISTS LANGUAGES)
   if(NOT status EQUAL 0 OR statistics MATCHES "fuzzy|untranslated")
     list(APPEND failures "${language}.po: ${statistics}")
   endif()
+  # Its header: its own language, in UTF-8, the project as its team, and
+  # where corrections go.
+  file(READ "${po}" text)
+  foreach(part IN ITEMS "\"Language: ${language}\\n\""
+      "\"Content-Type: text/plain; charset=UTF-8\\n\"" "\"Language-Team: ${TEAM} <"
+      "\"Plural-Forms: nplurals=" "\n# Corrections are welcome")
+    string(FIND "${text}" "${part}" at)
+    if(at EQUAL -1)
+      list(APPEND failures "${language}.po has no ${part}")
+    endif()
+  endforeach()
 endforeach()
 if(failures)
   message(FATAL_ERROR "Translations not complete:\n${failures}")

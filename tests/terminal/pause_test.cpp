@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -23,9 +24,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <gnu/libc-version.h>
+#endif
+#include <iconv.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -86,6 +92,13 @@ std::string terminal_transcript(const std::string& program)
     return as_shown(transcript(program));
 }
 
+// What a program writes to a terminal up to its pause's prompt.
+std::string transcript_to_prompt(const std::string& program)
+{
+    const std::string whole = terminal_transcript(program);
+    return whole.substr(0, whole.find(prompt) + prompt.size());
+}
+
 bool under_launcher()
 {
     return std::getenv("FISIKA_TEST_LAUNCHER") != nullptr;
@@ -115,6 +128,15 @@ std::string shown_by_pause(const Pty& pty)
 {
     const std::string line = prompt + "\r\n";
     return under_launcher() ? pty.output().substr(0, line.size()) : shown(pty);
+}
+
+// What a program showed up to its pause's line, ended there by a signal, as
+// at the interrupt key; under valgrind, as for PAUSE, what it still holds
+// is reported after that.
+std::string shown_by_ended_program(const Pty& pty, const std::string& program)
+{
+    const std::string to_line = transcript_to_prompt(program) + "\r\n";
+    return under_launcher() ? pty.output().substr(0, to_line.size()) : shown(pty);
 }
 
 // The terminal is set to take one key at once, without Enter and echo.
@@ -432,6 +454,21 @@ INSTANTIATE_TEST_SUITE_P(
         TypedAhead{"alt_escape_then_e_acute", {"\x1b\x1b\xc3\xa9yz"}, "yz"}),
     name_of<TypedAhead>);
 
+// What only a terminal shows of the reader: st's Ctrl+Delete, which begins
+// as a mouse report does; CAN giving a sequence up; an 8-bit reply where
+// the character set makes 0x9B no character; two plain mouse reports far
+// right in one write; Alt+P and a letter in one write, as ssh sends them.
+INSTANTIATE_TEST_SUITE_P(
+    OnATerminal, KeyThenMore,
+    testing::Values(
+        TypedAhead{"st_ctrl_delete_alone", {"\x1b[M", "yz"}, "yz"},
+        TypedAhead{"can_in_csi_then_key", {"\x1b[1;2\x18xyz"}, "yz"},
+        TypedAhead{"latin1_8bit_reply_then_key", {"\x9b?64;1cxyz"}, "yz", "id_ID.ISO-8859-1"},
+        TypedAhead{
+            "two_far_right_x10_reports_then_key", {"\x1b[M \xca\x84\x1b[M \xca\x84", "xyz"}, "yz"},
+        TypedAhead{"alt_p_and_a_key_in_one_write", {"\x1bPxyz"}, "yz"}),
+    name_of<TypedAhead>);
+
 // The prompt's line ends while the echo is still off: keys typed at once
 // after the one that ended the wait are echoed after it, on a line of their
 // own.
@@ -562,7 +599,10 @@ struct Interrupt {
 
 class KeyboardInterrupt : public testing::TestWithParam<std::tuple<const char*, Interrupt>> {};
 
-TEST_P(KeyboardInterrupt, RestoresTheTerminalAndTheProgramStillEnds)
+// The program ignores the key's signal while its pause runs; PAUSE ends it
+// (SIGTERM) once the prompt's line is ended, as the Windows console ends it:
+// its last announcement is never written.
+TEST_P(KeyboardInterrupt, RestoresTheTerminalAndEndsTheProgram)
 {
     const std::string program = std::get<0>(GetParam());
     const Interrupt interrupt = std::get<1>(GetParam());
@@ -571,16 +611,15 @@ TEST_P(KeyboardInterrupt, RestoresTheTerminalAndTheProgramStillEnds)
 
     pty.send(interrupt.key);
     const int status = pty.wait();
-    // The program ignores the signal while its pause runs, then goes on.
-    EXPECT_TRUE(exited_with(status, 0));
-    EXPECT_EQ(shown(pty), terminal_transcript(program));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << describe_status(status);
+    EXPECT_EQ(shown_by_ended_program(pty, program), transcript_to_prompt(program) + "\r\n");
     EXPECT_TRUE(settings_as_found(pty));
 }
 
-// The program goes on once its shell is gone. Sent Ctrl-\'s signal, the
-// shell (dash, bash) ends at once; sent Ctrl-C's, it waits for its command
-// first, so there only Ctrl-\ races: the prompt's line must be ended before
-// the program goes on, every time.
+// Sent Ctrl-\'s signal, the shell between the program and PAUSE (dash, bash)
+// ends at once, and with it the program's system(); sent Ctrl-C's, it waits
+// for its command first, so there only Ctrl-\ races: the prompt's line must
+// be ended, and the program ended before it goes on, every time.
 class QuitKey : public testing::TestWithParam<const char*> {};
 
 TEST_P(QuitKey, OnABusyMachineEndsThePromptsLineFirst)
@@ -589,15 +628,17 @@ TEST_P(QuitKey, OnABusyMachineEndsThePromptsLineFirst)
         GTEST_SKIP() << "the order under valgrind is the case above";
     }
     const std::string program = GetParam();
-    const std::string expected = terminal_transcript(program);
+    const std::string expected = transcript_to_prompt(program) + "\r\n";
     constexpr int runs = 150;
     const BusyMachine busy;
     for (int run = 1; run <= runs; ++run) {
         Pty pty({std::string(BIN_DIR) + "/" + program}, path_with_bin());
         ASSERT_TRUE(pty.read_until(prompt)) << "run " << run;
         pty.send("\x1c");
-        pty.wait();
+        const int status = pty.wait();
         ASSERT_EQ(shown(pty), expected) << "run " << run << " of " << runs;
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+            << "run " << run << ": " << describe_status(status);
     }
 }
 
@@ -682,6 +723,30 @@ TEST(KeyForSignal, InterruptsAReplyThatNeverEnds)
     EXPECT_TRUE(exited_with(status, 128 + SIGINT)) << "the shell";
     EXPECT_EQ(shown_by_pause(pty), prompt + "\r\n");
     EXPECT_TRUE(settings_as_found(pty));
+}
+
+// A paste whose end never comes: once it has been quiet for a second, the
+// interrupt key alone ends it. One typed too soon is pasted text, and the
+// way out is tried again, as a person would.
+TEST(KeyForSignal, EndsAPasteThatNeverEnds)
+{
+    Pty pty({PAUSE_PATH}, path_with_bin(), Pty::Session::job);
+    ASSERT_TRUE(pty.read_until(prompt));
+    pty.send("\x1b[200~echo hi");
+    const auto ended_within = [&pty](std::chrono::milliseconds time) {
+        const auto until = std::chrono::steady_clock::now() + time;
+        while (!pty.has_ended() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return pty.has_ended();
+    };
+    for (int tries = 0; tries < 10 && !ended_within(std::chrono::milliseconds(1500)); ++tries) {
+        pty.send("\x03");
+    }
+    const int status = pty.wait();
+    EXPECT_TRUE(exited_with(status, 128 + SIGINT)) << "the shell";
+    EXPECT_EQ(shown_by_pause(pty), prompt + "\r\n");
+    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
 }
 
 // Where the caller ignores SIGINT (nohup, trap '' INT), the interrupt key
@@ -1215,13 +1280,6 @@ TEST_P(ShellReadsOn, AfterPauseHasGivenTheTerminalBack)
     EXPECT_TRUE(left_for_the_shell(pty, ""));
 }
 
-// What a program writes to a terminal up to its pause's prompt.
-std::string transcript_to_prompt(const std::string& program)
-{
-    const std::string whole = terminal_transcript(program);
-    return whole.substr(0, whole.find(prompt) + prompt.size());
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Scripts, ShellReadsOn,
     testing::Values(
@@ -1494,6 +1552,16 @@ TEST(InLanguage, CUtf8AsTheSystemsGettext)
     if (const std::string missing = missing_locales({"id_ID.UTF-8"}); !missing.empty()) {
         GTEST_SKIP() << missing;
     }
+#if PAUSE_STATIC && defined(__GLIBC__)
+    // A static PAUSE has the C library it was linked with, whose headers
+    // these are; where the tests run with another (a cross build's sysroot
+    // of a newer release), this one cannot answer for PAUSE's.
+    const std::string linked = std::to_string(__GLIBC__) + "." + std::to_string(__GLIBC_MINOR__);
+    if (linked != gnu_get_libc_version()) {
+        GTEST_SKIP() << "PAUSE is linked with glibc " << linked << ", the tests run with "
+                     << gnu_get_libc_version();
+    }
+#endif
     ASSERT_TRUE(gettext_speaks_indonesian_in("id_ID.UTF-8"))
         << "the C library's gettext finds no catalog in " << LOCALE_DIR;
     const bool indonesian = gettext_speaks_indonesian_in("C.UTF-8");
@@ -1526,7 +1594,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Language{"lc_all", {"LANG=en_US.UTF-8", "LC_ALL=id_ID.UTF-8"}, true},
                     Language{"lc_messages", {"LANG=en_US.UTF-8", "LC_MESSAGES=id_ID.UTF-8"}, true},
                     Language{"language", {"LANG=en_US.UTF-8", "LANGUAGE=id"}, true},
-                    Language{"language_fallback", {"LANG=en_US.UTF-8", "LANGUAGE=fr:id"}, true},
+                    // xx: no language, and so no catalog.
+                    Language{"language_fallback", {"LANG=en_US.UTF-8", "LANGUAGE=xx:id"}, true},
                     Language{"lc_all_c_wins", {"LANG=id_ID.UTF-8", "LC_ALL=C"}, false},
                     Language{"c_ignores_language", {"LANG=C", "LANGUAGE=id"}, false},
                     Language{"c", {"LANG=C"}, false}, Language{"posix", {"LANG=POSIX"}, false},
@@ -1581,5 +1650,236 @@ TEST(InLanguage, EnglishWithoutCatalog)
     fs::remove_all(folder);
     EXPECT_EQ(result.output, prompt + "\n");
 }
+
+// --- in every language of the catalogs ------------------------------------------
+
+// The messages of a language's catalog, as msgfmt made it for PAUSE: each
+// translation by its English text; none where the catalog cannot be read.
+std::map<std::string, std::string> catalog_of(const std::string& language)
+{
+    const std::string file =
+        read_file(std::string(LOCALE_DIR) + "/" + language + "/LC_MESSAGES/" PACKAGE ".mo");
+    std::map<std::string, std::string> messages;
+    constexpr std::size_t header = 20;
+    if (file.size() < header) {
+        return messages;
+    }
+    // Its words are in the byte order of the machine that made it.
+    const auto byte = [&file](std::size_t place) {
+        return static_cast<unsigned char>(file[place]);
+    };
+    const bool little = byte(0) == 0xde && byte(1) == 0x12 && byte(2) == 0x04 && byte(3) == 0x95;
+    const bool big = byte(0) == 0x95 && byte(1) == 0x04 && byte(2) == 0x12 && byte(3) == 0xde;
+    if (!little && !big) {
+        return messages;
+    }
+    const auto word = [&](std::size_t place) -> std::size_t {
+        if (place > file.size() - 4) {
+            return 0;
+        }
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            value |= static_cast<std::uint32_t>(byte(place + i)) << (8 * (little ? i : 3 - i));
+        }
+        return value;
+    };
+    // A table of (length, offset) pairs, one for each message.
+    const auto text = [&](std::size_t table, std::size_t index) {
+        const std::size_t length = word(table + 8 * index);
+        const std::size_t offset = word(table + 8 * index + 4);
+        return offset > file.size() || length > file.size() - offset ? std::string()
+                                                                     : file.substr(offset, length);
+    };
+    const std::size_t count = word(8);
+    const std::size_t originals = word(12);
+    const std::size_t translations = word(16);
+    for (std::size_t index = 0; index < count && index < file.size() / 8; ++index) {
+        messages[text(originals, index)] = text(translations, index);
+    }
+    return messages;
+}
+
+// Whether bytes are UTF-8: no stray or missing continuation bytes, no
+// overlong form, no surrogate, nothing past U+10FFFF.
+bool valid_utf8(const std::string& bytes)
+{
+    for (std::size_t place = 0; place < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[place]);
+        std::size_t length = 1;
+        char32_t code = lead;
+        if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07U;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            code = lead & 0x0FU;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            code = lead & 0x1FU;
+        } else if (lead >= 0x80) {
+            return false;
+        }
+        if (length > bytes.size() - place) {
+            return false;
+        }
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(bytes[place + i]);
+            if ((next & 0xC0U) != 0x80) {
+                return false;
+            }
+            code = (code << 6U) | (next & 0x3FU);
+        }
+        constexpr std::array<char32_t, 5> least = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least.at(length) || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return false;
+        }
+        place += length;
+    }
+    return true;
+}
+
+// The help's message as the sources write it: the name PAUSE is called by
+// is its %s.
+std::string help_message()
+{
+    std::string message = help;
+    const std::string name = "PAUSE";
+    message.replace(message.find(name), name.size(), "%s");
+    return message;
+}
+
+// A language of the catalogs, asked for by LANGUAGE in an English UTF-8
+// locale (in the C locale gettext would not look at LANGUAGE).
+class InEveryLanguage : public testing::TestWithParam<const char*> {};
+
+TEST_P(InEveryLanguage, PromptHelpAndErrorsAsItsCatalogSays)
+{
+    if (TRANSLATED == 0) {
+        GTEST_SKIP() << "PAUSE is built without gettext";
+    }
+    if (const std::string missing = missing_locales(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    const std::string language = GetParam();
+    const std::map<std::string, std::string> catalog = catalog_of(language);
+    for (const std::string& message : {prompt, help_message(), std::string("read error")}) {
+        ASSERT_EQ(catalog.count(message), 1U) << language << " does not translate " << message;
+    }
+    // Bytes, not characters, are what the terminal gets: also where the
+    // language is written right to left.
+    const std::string& translated_prompt = catalog.at(prompt);
+    EXPECT_NE(translated_prompt, prompt) << "the catalog keeps the English prompt";
+    const std::string dots = " . . . ";
+    EXPECT_EQ(
+        translated_prompt.substr(std::max(translated_prompt.size(), dots.size()) - dots.size()),
+        dots)
+        << "the prompt ends as the console's does, the space after the dots kept";
+    // The terminal starts in the C locale (pty.hpp).
+    const std::vector<std::string> environment = {"LC_ALL=", "LANG=en_US.UTF-8",
+                                                  "LANGUAGE=" + language};
+
+    Pty waiting({PAUSE_PATH}, path_with_bin(), Pty::Session::leader, Pty::Blocking::yes,
+                environment);
+    ASSERT_TRUE(waiting.read_until(translated_prompt)) << waiting.output();
+    waiting.send("k");
+    EXPECT_TRUE(exited_with(waiting.wait(), 0));
+    EXPECT_EQ(waiting.output(), translated_prompt + "\r\n");
+    EXPECT_TRUE(valid_utf8(waiting.output())) << waiting.output();
+
+    Pty helping({PAUSE_PATH, "--help"}, path_with_bin(), Pty::Session::leader, Pty::Blocking::yes,
+                environment);
+    EXPECT_TRUE(exited_with(helping.wait(), 0));
+    std::string help_text = catalog.at(help_message());
+    const auto name_at = help_text.find("%s");
+    ASSERT_NE(name_at, std::string::npos) << "the help does not name PAUSE";
+    help_text.replace(name_at, 2, "PAUSE");
+    EXPECT_EQ(helping.output(), as_shown(help_text));
+    EXPECT_TRUE(valid_utf8(helping.output())) << helping.output();
+
+    const Result failed = run_with_input_from("/", O_RDONLY | O_DIRECTORY, environment);
+    EXPECT_TRUE(exited_with(failed.status, 1));
+    EXPECT_EQ(failed.errors.rfind("PAUSE: " + catalog.at("read error") + ": ", 0), 0U)
+        << failed.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogs, InEveryLanguage,
+                         testing::Values("ar", "bn", "cs", "de", "el", "es", "fa", "fil", "fr",
+                                         "he", "hi", "hu", "id", "it", "ja", "jv", "ko", "ms", "nl",
+                                         "pl", "pt", "pt_BR", "ro", "ru", "su", "sv", "th", "tr",
+                                         "uk", "vi", "zh_CN", "zh_TW"),
+                         [](const testing::TestParamInfo<const char*>& param_info) {
+                             return std::string(param_info.param);
+                         });
+
+// text, UTF-8, in the character set named, as iconv converts it.
+std::string converted(const std::string& text, const std::string& charset)
+{
+    const iconv_t converter = iconv_open(charset.c_str(), "UTF-8");
+    // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
+    auto* const failed = reinterpret_cast<iconv_t>(-1); // iconv_open()'s failure
+    // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
+    if (converter == failed) {
+        ADD_FAILURE() << "iconv cannot convert UTF-8 to " << charset;
+        return {};
+    }
+    std::vector<char> input(text.begin(), text.end());
+    std::vector<char> out(4 * text.size());
+    char* from = input.data();
+    std::size_t from_left = input.size();
+    char* into = out.data();
+    std::size_t to_left = out.size();
+    if (iconv(converter, &from, &from_left, &into, &to_left) == static_cast<std::size_t>(-1)) {
+        ADD_FAILURE() << text << " has no form in " << charset;
+    }
+    iconv_close(converter);
+    return {out.data(), out.size() - to_left};
+}
+
+struct CharacterSet {
+    const char* name;
+    const char* language;
+    const char* locale;
+};
+
+// Where the locale's character set is not UTF-8, the C library converts the
+// catalog's text for it; a PAUSE that asks for no conversion shows it only
+// where it is ASCII, and English otherwise, never bytes the terminal would
+// show as something else.
+class InCharacterSet : public testing::TestWithParam<CharacterSet> {};
+
+TEST_P(InCharacterSet, TranslationShownOnlyInTheLocalesOwnBytes)
+{
+    if (TRANSLATED == 0) {
+        GTEST_SKIP() << "PAUSE is built without gettext";
+    }
+    if (const std::string missing = missing_locales(); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    const CharacterSet row = GetParam();
+    const std::map<std::string, std::string> catalog = catalog_of(row.language);
+    ASSERT_EQ(catalog.count(prompt), 1U) << row.language << " does not translate the prompt";
+    const std::string& translated = catalog.at(prompt);
+    const bool ascii = std::all_of(translated.begin(), translated.end(), [](char byte) {
+        return static_cast<unsigned char>(byte) < 0x80;
+    });
+    const std::string locale = row.locale;
+    std::string expected = translated;
+    if (!ascii) {
+        expected = NO_CONVERTERS != 0 ? prompt
+                                      : converted(translated, locale.substr(locale.find('.') + 1));
+    }
+    const Result result = run_with_input_from(
+        "/dev/null", O_RDONLY, {"LANG=" + locale, std::string("LANGUAGE=") + row.language});
+    EXPECT_TRUE(exited_with(result.status, 0));
+    EXPECT_EQ(result.output, expected + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogs, InCharacterSet,
+    testing::Values(CharacterSet{"japanese_in_euc_jp", "ja", "ja_JP.EUC-JP"},
+                    CharacterSet{"chinese_in_gb18030", "zh_CN", "zh_CN.GB18030"},
+                    CharacterSet{"german_in_latin1", "de", "id_ID.ISO-8859-1"},
+                    CharacterSet{"filipino_ascii_in_latin1", "fil", "id_ID.ISO-8859-1"}),
+    name_of<CharacterSet>);
 
 } // namespace
