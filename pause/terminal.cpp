@@ -184,6 +184,65 @@ int own_descriptor()
     return fd;
 }
 
+// A read of standard input, whose file status flags are shared with
+// whoever else has it open (the shell, a program writing to the terminal,
+// another PAUSE, which may set and clear O_NONBLOCK at any time), is cut
+// short by a timer's signal, again and again until it returns: where
+// another reader took the byte that woke the wait, the read would wait for
+// the next one. SIGURG, which only sockets raise, and which does nothing by
+// default; its handler does nothing but interrupt the read.
+extern "C" void on_read_deadline(int /*sig*/) {}
+
+class ReadDeadline {
+public:
+    ReadDeadline()
+    {
+        struct sigaction action {};
+        action.sa_handler = on_read_deadline;
+        sigevent event{};
+        event.sigev_notify = SIGEV_SIGNAL;
+        event.sigev_signo = SIGURG;
+        ready_ = sigaction(SIGURG, &action, nullptr) == 0 &&
+                 timer_create(CLOCK_MONOTONIC, &event, &timer_) == 0;
+    }
+    ~ReadDeadline()
+    {
+        if (ready_) {
+            timer_delete(timer_);
+        }
+    }
+    ReadDeadline(const ReadDeadline&) = delete;
+    ReadDeadline& operator=(const ReadDeadline&) = delete;
+    ReadDeadline(ReadDeadline&&) = delete;
+    ReadDeadline& operator=(ReadDeadline&&) = delete;
+
+    [[nodiscard]] bool ready() const { return ready_; }
+
+    // read(), interrupted (EINTR) where nothing is there within a tick.
+    ssize_t read(int fd, unsigned char* bytes, std::size_t size) const
+    {
+        constexpr long tick_ns = 10L * 1000 * 1000;
+        sigset_t deadline;
+        sigset_t before;
+        sigemptyset(&deadline);
+        sigaddset(&deadline, SIGURG);
+        sigprocmask(SIG_UNBLOCK, &deadline, &before);
+        const itimerspec ticking{{0, tick_ns}, {0, tick_ns}};
+        timer_settime(timer_, 0, &ticking, nullptr);
+        const ssize_t n = ::read(fd, bytes, size);
+        const int error = errno;
+        const itimerspec stopped{};
+        timer_settime(timer_, 0, &stopped, nullptr);
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        errno = error;
+        return n;
+    }
+
+private:
+    timer_t timer_{};
+    bool ready_ = false;
+};
+
 // The handled signals blocked while it lives, so that no handler sees the
 // settings half-changed and no stop comes between a look and what follows.
 class HandlersHeld {
@@ -252,9 +311,6 @@ TerminalSession::TerminalSession(std::string_view prompt, int wake, const sigset
     : prompt_(prompt), wake_(wake), mask_(mask), input_(own_descriptor()),
       look_ms_(foreground_can_move() ? look_again_ms : -1)
 {
-    if (input_ < 0) {
-        input_flags_ = fcntl(STDIN_FILENO, F_GETFL); // NOLINT(cppcoreguidelines-pro-type-vararg)
-    }
 }
 
 TerminalSession::Take TerminalSession::take()
@@ -421,36 +477,24 @@ Ready TerminalSession::wait_for_input(int timeout_ms)
     }
 }
 
-// Standard input's file status flags are shared with whoever else has it
-// open: the shell, a program writing to the terminal, another PAUSE, to
-// which O_NONBLOCK would also make a write fail where two meet. So it is
-// set only for the one read, with the handlers held, and the flags found
-// are put back at once.
 Read TerminalSession::read_queued(unsigned char* bytes, std::size_t& size) const
 {
     if (shared.continues != seen_continues_ || shared.awaiting_continue != 0) {
         return Read::none;
     }
-    const bool shared_input = input_ < 0 && input_flags_ >= 0 && (input_flags_ & O_NONBLOCK) == 0;
     const int fd = input_ >= 0 ? input_ : STDIN_FILENO;
-    if (input_ < 0 && !shared_input) {
-        // Standard input whose flags PAUSE does not know: only what is there.
+    // Standard input: only what is there, and never for long.
+    if (input_ < 0) {
         pollfd queued{fd, POLLIN, 0};
         if (poll(&queued, 1, 0) <= 0) {
             return Read::none;
         }
     }
     for (;;) {
-        ssize_t n = 0;
-        if (shared_input) {
-            const HandlersHeld held;
-            // NOLINTBEGIN(cppcoreguidelines-pro-type-vararg): fcntl() has no other form
-            fcntl(fd, F_SETFL, input_flags_ | O_NONBLOCK);
-            n = read(fd, bytes, size);
-            const int error = errno;
-            fcntl(fd, F_SETFL, input_flags_);
-            // NOLINTEND(cppcoreguidelines-pro-type-vararg)
-            errno = error;
+        ssize_t n = -1;
+        if (input_ < 0) {
+            static const ReadDeadline deadline; // made where standard input is read alone
+            n = deadline.ready() ? deadline.read(fd, bytes, size) : read(fd, bytes, size);
         } else {
             n = read(fd, bytes, size);
         }
@@ -458,7 +502,7 @@ Read TerminalSession::read_queued(unsigned char* bytes, std::size_t& size) const
             size = static_cast<std::size_t>(n);
             return n > 0 ? Read::byte : Read::end;
         }
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || (errno == EINTR && input_ < 0)) {
             return Read::none;
         }
         if (errno != EINTR) {

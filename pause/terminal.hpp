@@ -59,8 +59,8 @@ public:
     // key's first, which belong to it. size becomes how many were read.
     // none, too, where another reader took them first, or where PAUSE was
     // stopped meanwhile: the wait looks first. From PAUSE's own descriptor
-    // of the terminal, or from standard input made non-blocking for the
-    // read.
+    // of the terminal, or from standard input, whose read a timer cuts
+    // short.
     Read read_queued(unsigned char* bytes, std::size_t& size) const;
 
     // The key is taken, or the wait is over: the prompt's line ends, if
@@ -78,9 +78,8 @@ private:
     std::string_view prompt_;
     int wake_;
     sigset_t mask_;
-    int input_ = -1;       // a descriptor of the terminal of PAUSE's own, non-blocking
-    int input_flags_ = -1; // standard input's file status flags, where it is read
-    int look_ms_;          // how often the foreground is looked at; -1: never, it cannot move
+    int input_ = -1; // a descriptor of the terminal of PAUSE's own, non-blocking
+    int look_ms_;    // how often the foreground is looked at; -1: never, it cannot move
     sig_atomic_t seen_continues_ = 0;
     // Taken again since the prompt was last shown, as after a stop.
     bool taken_again_ = false;
