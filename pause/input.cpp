@@ -4,21 +4,15 @@
 #include <climits>
 #include <cstdlib>
 
+#include <algorithm>
 #include <array>
 
 #include "terminfo.hpp"
 
 namespace {
 
-// The bytes of one key come in one write of the terminal (one packet over
-// ssh), so they are all there at once. The key gap is how long to wait for
-// the rest of a key that has begun: far longer than such bytes take to
-// come, too short for a person to notice after Esc, and well under the
-// 30 ms in which a held key repeats, so that each Esc of a held Esc is a key
-// of its own and what is typed after them stays. A slow serial line may
-// need longer: ESCDELAY, in milliseconds, sets it, as for curses programs.
-constexpr int default_key_gap_ms = 10;
-
+// A slow serial line may need a longer key gap than key.hpp's: ESCDELAY,
+// in milliseconds, sets it, as for curses programs.
 int key_gap_ms()
 {
     const char* setting = std::getenv("ESCDELAY");
@@ -33,14 +27,6 @@ int key_gap_ms()
     }
     return static_cast<int>(gap);
 }
-
-// What only the terminal sends (a reply, a report, a key with parameters, a
-// paste) may reach PAUSE in pieces, as over ssh or on a busy machine: the
-// next piece is waited for this long. A reply that never ends is given up
-// after its overall time, its rest dropped as it comes; a paste ends only at
-// its end marker, however long it is.
-constexpr int piece_gap_ms = 1000;
-constexpr long long terminal_time_ms = 5000;
 
 // TERM's keys, read from its terminfo entry once, only when a byte comes
 // that could begin one: every key of every entry begins with a control
@@ -71,53 +57,43 @@ private:
     KeyTable table_;
 };
 
-// How long to wait for the next byte of what the bytes so far are; past
-// the time of what only the terminal sends, the rest is dropped as it comes.
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): of different units
-int timeout_for(Step step, KeyParser& parser, int key_gap, long long terminal_since)
-{
-    switch (step) {
-    case Step::key_goes_on:
-        return key_gap;
-    case Step::terminal_goes_on: {
-        const long long left = terminal_time_ms - (monotonic_ms() - terminal_since);
-        if (left <= 0) {
-            parser.expire();
-            return key_gap;
-        }
-        return left < piece_gap_ms ? static_cast<int>(left) : piece_gap_ms;
-    }
-    default:
-        return -1;
-    }
-}
-
 } // namespace
 
+// A key's first byte is read only after the wait has looked that the
+// terminal is still its own (terminal.hpp). The bytes queued behind it are
+// read without looking again, as many at once as belong to the key for
+// sure (inside a paste, the rest of its end marker): a byte once read
+// cannot be given back, and none after the key may be taken.
 KeyRead read_key_press(TerminalSession& session, Press& press)
 {
-    KeyParser parser(charset_of_locale(), TerminalSession::signal_characters());
-    const int key_gap = key_gap_ms();
+    KeyReading reading(charset_of_locale(), TerminalSession::signal_characters(), key_gap_ms());
     // In static storage, whose pages are touched only where the table is
     // read: most waits end on a letter, and need none of it.
     static TerminalKeys keys;
-    Step step = Step::report;
-    long long terminal_since = 0;
+    constexpr std::size_t block_size = 64; // more than any read ahead
+    std::array<unsigned char, block_size> block{};
     for (;;) {
-        const bool first = step == Step::press || step == Step::report;
+        const bool first = reading.between_keys();
+        std::size_t size = 0;
         Read read = Read::none;
-        unsigned char byte = 0;
-        switch (session.wait_for_input(timeout_for(step, parser, key_gap, terminal_since))) {
-        case Ready::input:
-            read = session.read_byte(byte);
-            break;
-        case Ready::timeout:
-            step = parser.gap();
-            break;
-        case Ready::lost:
-            return KeyRead::lost;
-        case Ready::error:
-            return KeyRead::error;
+        if (!first) {
+            size = std::min(reading.read_ahead(), block.size());
+            read = session.read_queued(block.data(), size);
+        }
+        if (read == Read::none) {
+            switch (session.wait_for_input(reading.timeout_ms())) {
+            case Ready::input:
+                size = 1;
+                read = session.read_queued(block.data(), size);
+                break;
+            case Ready::timeout:
+                reading.timeout();
+                break;
+            case Ready::lost:
+                return KeyRead::lost;
+            case Ready::error:
+                return KeyRead::error;
+            }
         }
         if (read == Read::error) {
             return KeyRead::error;
@@ -126,17 +102,18 @@ KeyRead read_key_press(TerminalSession& session, Press& press)
             return KeyRead::end;
         }
         if (read == Read::byte) {
-            if (first) {
-                parser.use_table(keys.for_key_from(byte));
-            }
-            const Step before = step;
-            step = parser.feed(byte);
-            if (step == Step::terminal_goes_on && before != Step::terminal_goes_on) {
-                terminal_since = monotonic_ms();
+            const long long now = monotonic_ms();
+            for (std::size_t i = 0; i < size; ++i) {
+                // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): size fits
+                const unsigned char byte = block[i];
+                if (reading.between_keys()) {
+                    reading.use_table(keys.for_key_from(byte));
+                }
+                reading.byte(byte, now);
             }
         }
-        if (step == Step::press || read == Read::end) {
-            press = parser.press();
+        if (reading.step() == Step::press || read == Read::end) {
+            press = reading.press();
             return KeyRead::press;
         }
     }

@@ -432,13 +432,25 @@ Ready TerminalSession::wait_for_input(int timeout_ms)
     }
 }
 
-Read TerminalSession::read_byte(unsigned char& byte) const
+Read TerminalSession::read_queued(unsigned char* bytes, std::size_t& size) const
 {
+    if (shared.continues != seen_continues_ || shared.awaiting_continue != 0) {
+        return Read::none;
+    }
     const int fd = input_ >= 0 ? input_ : STDIN_FILENO;
+    if (input_ < 0 && shared.nonblocking_set == 0) {
+        // Standard input that the wait did not make non-blocking: only what
+        // is there.
+        pollfd queued{fd, POLLIN, 0};
+        if (poll(&queued, 1, 0) <= 0) {
+            return Read::none;
+        }
+    }
     for (;;) {
-        const ssize_t n = read(fd, &byte, 1);
+        const ssize_t n = read(fd, bytes, size);
         if (n >= 0) {
-            return n == 1 ? Read::byte : Read::end;
+            size = static_cast<std::size_t>(n);
+            return n > 0 ? Read::byte : Read::end;
         }
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
             return Read::none;

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstddef>
 #include <string_view>
 
 struct SignalCharacters; // key.hpp's: what the key grammar takes as signal keys
@@ -53,10 +54,14 @@ public:
     // (-1: never), holding the terminal meanwhile.
     Ready wait_for_input(int timeout_ms);
 
-    // Reads a byte that is there, without ever blocking, where another
-    // reader took it first: from PAUSE's own descriptor of the terminal, or
-    // from standard input made non-blocking while the wait holds it.
-    Read read_byte(unsigned char& byte) const;
+    // Reads what is there, up to size bytes, without ever blocking, and
+    // without looking at the terminal again: for the bytes queued behind a
+    // key's first, which belong to it. size becomes how many were read.
+    // none, too, where another reader took them first, or where PAUSE was
+    // stopped meanwhile: the wait looks first. From PAUSE's own descriptor
+    // of the terminal, or from standard input made non-blocking while the
+    // wait holds it.
+    Read read_queued(unsigned char* bytes, std::size_t& size) const;
 
     // The key is taken, or the wait is over: the prompt's line ends, if
     // end_line, while the echo is still off, then the terminal goes back. A

@@ -270,6 +270,9 @@ bool make_path(std::initializer_list<std::string_view> parts)
         if (part.size() >= path.size() - length) {
             return false;
         }
+        if (part.empty()) {
+            continue; // an empty view may have no data at all, which memcpy() must not get
+        }
         // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): checked above
         std::memcpy(path.data() + length, part.data(), part.size());
         length += part.size();

@@ -1,15 +1,18 @@
-// libFuzzer: the key parser fed anything, in every kind of character set and
-// with the key tables of several terminals, one byte at a time, with the
-// waits for a byte running out and the terminal's time running out between
-// them. It keeps no more than a key's first bytes, and its work a byte is
-// bounded (a slow input is one libFuzzer's -timeout stops). Each key is read
-// from the same start, whatever came before it: a parser made anew where a
+// libFuzzer: the key reader fed anything, in every kind of character set and
+// with the key tables of several terminals, one byte at a time, with pauses
+// on its clock between them, so that every wait runs out somewhere: the key
+// gap, the piece gap, the terminal's time, a paste's quiet. The reader may
+// only ever say what bytes are; it keeps no more than a key's first bytes,
+// its work a byte is bounded (a slow input is one libFuzzer's -timeout
+// stops), and once nothing more comes, every state ends within its bound
+// but a paste, which the interrupt key alone then ends. Each key is read
+// from the same start, whatever came before it: a reader made anew where a
 // key begins says at each byte what the one that read on says, and takes
 // the same key.
 //
 // Input: a byte choosing the locale, a byte choosing the table, then the
-// bytes; 0xFF followed by a byte is a wait that ran out (even) or the
-// terminal's time running out (odd), 0xFF 0xFF a 0xFF fed.
+// bytes; 0xFF followed by a byte n is a pause of n times 20 ms, 0xFF 0xFF a
+// 0xFF fed.
 
 #include <array>
 #include <clocale>
@@ -64,53 +67,72 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::vector<std::string>& keys = tables()[data[1] % tables().size()];
     const KeyTable table(keys);
+    constexpr int interrupt = 0x03;
     const Charset charset = charset_of_locale();
     const auto made_anew = [&table, charset] {
-        KeyParser made(charset, SignalCharacters{0x03, 0x1c});
+        KeyReading made(charset, SignalCharacters{interrupt, 0x1c});
         made.use_table(&table);
         return made;
     };
-    KeyParser parser = made_anew();
-    KeyParser anew = made_anew(); // started where the key being read began
-    bool in_a_key = false;        // a byte read since the last key ended
+    KeyReading reading = made_anew();
+    KeyReading anew = made_anew(); // started where the key being read began
+    long long now = 0;
+    // The waits that run out within pause_ms, for both.
+    const auto wait = [&](long long pause_ms) {
+        for (int left = reading.timeout_ms(); left >= 0 && left < pause_ms;
+             left = reading.timeout_ms()) {
+            now += left;
+            pause_ms -= left;
+            const Step step = reading.timeout();
+            if (anew.timeout_ms() != left || anew.timeout() != step) {
+                std::abort(); // what came before the key changed what it is
+            }
+            if (reading.between_keys()) {
+                anew = made_anew();
+            }
+        }
+        now += pause_ms;
+    };
+    constexpr long long pause_unit_ms = 20;
     for (std::size_t i = 2; i < size; ++i) {
         std::uint8_t byte = data[i];
-        Step step = Step::key_goes_on;
         if (byte == 0xFF && i + 1 < size && data[i + 1] != 0xFF) {
             ++i;
-            if ((data[i] & 1) != 0) {
-                parser.expire();
-                anew.expire();
-                continue;
-            }
-            step = parser.gap();
-            const Step anew_step = anew.gap();
-            if (!in_a_key) {
-                continue; // no key to end: PAUSE's reader waits for none there
-            }
-            if (anew_step != step) {
-                std::abort(); // what came before the key changed what it is
-            }
-        } else {
-            if (byte == 0xFF) {
-                ++i;
-            }
-            step = parser.feed(byte);
-            if (parser.bytes().size() > KeyTable::longest_key) {
-                std::abort(); // it keeps more than a key's bytes
-            }
-            if (anew.feed(byte) != step) {
-                std::abort(); // what came before the key changed what it is
-            }
-            in_a_key = true;
+            wait(static_cast<long long>(data[i]) * pause_unit_ms);
+            continue;
+        }
+        if (byte == 0xFF) {
+            ++i;
+        }
+        const Step step = reading.byte(byte, now);
+        if (reading.bytes().size() > KeyTable::longest_key) {
+            std::abort(); // it keeps more than a key's bytes
+        }
+        if (anew.byte(byte, now) != step) {
+            std::abort(); // what came before the key changed what it is
         }
         if (step == Step::press &&
-            (anew.press() != parser.press() || anew.bytes() != parser.bytes())) {
+            (anew.press() != reading.press() || anew.bytes() != reading.bytes())) {
             std::abort(); // what came before the key changed which key it is
         }
-        if (step == Step::press || step == Step::report) {
+        if (reading.read_ahead() < 1) {
+            std::abort();
+        }
+        if (reading.between_keys()) {
             anew = made_anew();
-            in_a_key = false;
+        }
+    }
+    // Nothing more comes: within the bound the reader waits for a key, or
+    // holds a quiet paste, which the interrupt key alone ends.
+    const long long bound = terminal_time_ms + 2LL * piece_gap_ms + paste_quiet_ms;
+    wait(bound);
+    if (reading.timeout_ms() >= 0) {
+        std::abort(); // a state that waits on
+    }
+    if (reading.step() == Step::paste_quiet) {
+        reading.byte(interrupt, now);
+        if (reading.timeout() != Step::press || reading.press() != Press::interrupt) {
+            std::abort(); // no way out of the paste
         }
     }
     return 0;

@@ -73,7 +73,9 @@ TEST_P(LoopingProgram, EndsAtTheKey)
     // Before each pause, what clear writes for the terminal, then the
     // program's line.
     std::string before_pause;
+    std::vector<std::string> environment;
     if (how == "clear") {
+        environment.emplace_back("TERM=xterm");
         before_pause = output_of("TERM=xterm clear");
         if (before_pause.empty()) {
             GTEST_SKIP() << "no clear";
@@ -81,7 +83,7 @@ TEST_P(LoopingProgram, EndsAtTheKey)
         before_pause += "menu\r\n";
     }
     Pty pty({PAUSE_CALLER, loop.how}, path_with_bin(), Pty::Session::leader, Pty::Blocking::yes,
-            {"TERM=xterm"});
+            environment);
     ASSERT_TRUE(pty.read_until(before_pause + prompt));
     pty.send("k");
     ASSERT_TRUE(pty.read_until(before_pause + prompt));

@@ -29,6 +29,9 @@
 #include <sstream>
 
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <gnu/libc-version.h>
+#endif
 #include <iconv.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -376,6 +379,21 @@ INSTANTIATE_TEST_SUITE_P(
         TypedAhead{"alt_escape_then_e_acute", {"\x1b\x1b\xc3\xa9yz"}, "yz"}),
     name_of<TypedAhead>);
 
+// What only a terminal shows of the reader: st's Ctrl+Delete, which begins
+// as a mouse report does; CAN giving a sequence up; an 8-bit reply where
+// the character set makes 0x9B no character; two plain mouse reports far
+// right in one write; Alt+P and a letter in one write, as ssh sends them.
+INSTANTIATE_TEST_SUITE_P(
+    OnATerminal, KeyThenMore,
+    testing::Values(
+        TypedAhead{"st_ctrl_delete_alone", {"\x1b[M", "yz"}, "yz"},
+        TypedAhead{"can_in_csi_then_key", {"\x1b[1;2\x18xyz"}, "yz"},
+        TypedAhead{"latin1_8bit_reply_then_key", {"\x9b?64;1cxyz"}, "yz", "id_ID.ISO-8859-1"},
+        TypedAhead{
+            "two_far_right_x10_reports_then_key", {"\x1b[M \xca\x84\x1b[M \xca\x84", "xyz"}, "yz"},
+        TypedAhead{"alt_p_and_a_key_in_one_write", {"\x1bPxyz"}, "yz"}),
+    name_of<TypedAhead>);
+
 // The prompt's line ends while the echo is still off: keys typed at once
 // after the one that ended the wait are echoed after it, on a line of their
 // own.
@@ -629,6 +647,30 @@ TEST(KeyForSignal, InterruptsAReplyThatNeverEnds)
     EXPECT_TRUE(exited_with(status, 128 + SIGINT)) << "the shell";
     EXPECT_EQ(shown_by_pause(pty), prompt + "\r\n");
     EXPECT_TRUE(settings_as_found(pty));
+}
+
+// A paste whose end never comes: once it has been quiet for a second, the
+// interrupt key alone ends it. One typed too soon is pasted text, and the
+// way out is tried again, as a person would.
+TEST(KeyForSignal, EndsAPasteThatNeverEnds)
+{
+    Pty pty({PAUSE_PATH}, path_with_bin(), Pty::Session::job);
+    ASSERT_TRUE(pty.read_until(prompt));
+    pty.send("\x1b[200~echo hi");
+    const auto ended_within = [&pty](std::chrono::milliseconds time) {
+        const auto until = std::chrono::steady_clock::now() + time;
+        while (!pty.has_ended() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return pty.has_ended();
+    };
+    for (int tries = 0; tries < 10 && !ended_within(std::chrono::milliseconds(1500)); ++tries) {
+        pty.send("\x03");
+    }
+    const int status = pty.wait();
+    EXPECT_TRUE(exited_with(status, 128 + SIGINT)) << "the shell";
+    EXPECT_EQ(shown_by_pause(pty), prompt + "\r\n");
+    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
 }
 
 // Where the caller ignores SIGINT (nohup, trap '' INT), the interrupt key
@@ -1433,6 +1475,16 @@ TEST(InLanguage, CUtf8AsTheSystemsGettext)
     if (const std::string missing = missing_locales({"id_ID.UTF-8"}); !missing.empty()) {
         GTEST_SKIP() << missing;
     }
+#if PAUSE_STATIC && defined(__GLIBC__)
+    // A static PAUSE has the C library it was linked with, whose headers
+    // these are; where the tests run with another (a cross build's sysroot
+    // of a newer release), this one cannot answer for PAUSE's.
+    const std::string linked = std::to_string(__GLIBC__) + "." + std::to_string(__GLIBC_MINOR__);
+    if (linked != gnu_get_libc_version()) {
+        GTEST_SKIP() << "PAUSE is linked with glibc " << linked << ", the tests run with "
+                     << gnu_get_libc_version();
+    }
+#endif
     ASSERT_TRUE(gettext_speaks_indonesian_in("id_ID.UTF-8"))
         << "the C library's gettext finds no catalog in " << LOCALE_DIR;
     const bool indonesian = gettext_speaks_indonesian_in("C.UTF-8");
