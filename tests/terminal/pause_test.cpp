@@ -670,7 +670,7 @@ TEST(KeyForSignal, EndsAPasteThatNeverEnds)
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 128 + SIGINT)) << "the shell";
     EXPECT_EQ(shown_by_pause(pty), prompt + "\r\n");
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+    EXPECT_TRUE(settings_as_found(pty));
 }
 
 // Where the caller ignores SIGINT (nohup, trap '' INT), the interrupt key
