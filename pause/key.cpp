@@ -123,22 +123,24 @@ bool fits(const unsigned char* bytes, std::size_t size, const Form& form, bool w
 }
 
 // The locale's multibyte character set, where it is one of those above.
-const Multibyte* known_multibyte()
+// Where codeset is one of those above, its place among them; -1 for none.
+int known_multibyte(std::string_view codeset)
 {
-    const std::string_view codeset = nl_langinfo(CODESET);
     const auto* const charset =
         std::find_if(multibyte_charsets.begin(), multibyte_charsets.end(),
                      [codeset](const Multibyte& known) { return known.codeset == codeset; });
-    return charset == multibyte_charsets.end() ? nullptr : charset;
+    return charset == multibyte_charsets.end()
+               ? -1
+               : static_cast<int>(charset - multibyte_charsets.begin());
 }
 
 enum class Character { goes_on, whole, broken };
 
-// What the bytes of a character in the locale's multibyte set are so far.
-Character multibyte_character(const unsigned char* bytes, std::size_t size)
+// What the bytes of a character in a multibyte set are so far: one of
+// those above (known), or the locale's.
+Character multibyte_character(int known, const unsigned char* bytes, std::size_t size)
 {
-    const Multibyte* charset = known_multibyte();
-    if (charset == nullptr) {
+    if (known < 0) {
 #if FISIKA_LOAD_NO_CONVERTERS
         return Character::whole; // a byte a key, rather than a module of the system's
 #else
@@ -151,8 +153,9 @@ Character multibyte_character(const unsigned char* bytes, std::size_t size)
         return length == static_cast<std::size_t>(-1) ? Character::broken : Character::whole;
 #endif
     }
+    const Multibyte& charset = multibyte_charsets.at(static_cast<std::size_t>(known));
     const auto goes = [&](bool whole) {
-        return std::any_of(charset->forms.begin(), charset->forms.end(),
+        return std::any_of(charset.forms.begin(), charset.forms.end(),
                            [&](const Form& form) { return fits(bytes, size, form, whole); });
     };
     if (goes(false)) {
@@ -520,7 +523,6 @@ Lexer::Lexed Lexer::parameter_byte(unsigned char byte, bool dcs)
                                     state_ == State::dcs_intermediate ||
                                     state_ == State::csi_ignore || state_ == State::dcs_ignore;
     if (after_intermediate || (!entry && byte >= '<')) {
-        sequence_.ignored = true;
         state_ = dcs ? State::dcs_ignore : State::csi_ignore;
         return Lexed::more;
     }
@@ -666,8 +668,10 @@ Lexer::Lexed Lexer::string_byte(unsigned char byte)
 
 // --- the parser --------------------------------------------------------------
 
-KeyParser::KeyParser(Charset charset, SignalCharacters signals)
-    : signals_(signals), charset_(charset)
+KeyParser::KeyParser(Charset charset, SignalCharacters signals, std::string_view codeset)
+    : signals_(signals), charset_(charset),
+      multibyte_(
+          known_multibyte(codeset.empty() ? std::string_view(nl_langinfo(CODESET)) : codeset))
 {
 }
 
@@ -840,10 +844,10 @@ Step KeyParser::begin_character(unsigned char byte)
         character_left_ = utf8_length(byte) - 1;
         break;
     case Charset::multibyte:
-        character_left_ =
-            byte > ascii_last && multibyte_character(character_.data(), 1) == Character::goes_on
-                ? 1
-                : 0;
+        character_left_ = byte > ascii_last && multibyte_character(multibyte_, character_.data(),
+                                                                   1) == Character::goes_on
+                              ? 1
+                              : 0;
         break;
     }
     if (character_left_ == 0) {
@@ -864,7 +868,7 @@ bool KeyParser::starts_character(unsigned char byte) const
     case Charset::utf8:
         return utf8_length(byte) > 1;
     case Charset::multibyte:
-        return byte > ascii_last && multibyte_character(&byte, 1) == Character::goes_on;
+        return byte > ascii_last && multibyte_character(multibyte_, &byte, 1) == Character::goes_on;
     }
     return false;
 }
@@ -909,7 +913,7 @@ Step KeyParser::character_byte(unsigned char byte)
     // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): bounded above
     character_[character_size_] = byte;
     ++character_size_;
-    switch (multibyte_character(character_.data(), character_size_)) {
+    switch (multibyte_character(multibyte_, character_.data(), character_size_)) {
     case Character::goes_on:
         return Step::key_goes_on;
     case Character::whole:
@@ -1246,8 +1250,9 @@ Step KeyParser::gap()
     }
 }
 
-KeyReading::KeyReading(Charset charset, SignalCharacters signals, int key_gap_ms)
-    : parser_(charset, signals), key_gap_ms_(key_gap_ms)
+KeyReading::KeyReading(Charset charset, SignalCharacters signals, int key_gap_ms,
+                       std::string_view codeset)
+    : parser_(charset, signals, codeset), key_gap_ms_(key_gap_ms)
 {
 }
 

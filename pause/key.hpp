@@ -122,7 +122,6 @@ struct Sequence {
     unsigned char final = 0;        // for a string, its first byte
     bool decimal = true;            // digits and ';' only
     bool event_broken = false;      // a second ':' in the second field
-    bool ignored = false;           // malformed, as DEC's parser ignores it
 };
 
 // What a sequence means, from the table (key.cpp). mouse: an X10 mouse
@@ -172,7 +171,11 @@ public:
     // Esc, or an 8-bit introducer (0x80 to 0x9F) as the character set has it.
     Lexed feed(unsigned char byte);
     Lexed feed_c1(unsigned char code);
-    void reset() { state_ = State::ground; }
+    void reset()
+    {
+        state_ = State::ground;
+        string_escape_ = false;
+    }
 
     [[nodiscard]] const Sequence& sequence() const { return sequence_; }
     [[nodiscard]] State state() const { return state_; }
@@ -229,7 +232,10 @@ private:
 // makes of those bytes; the grammar decides the rest.
 class KeyParser {
 public:
-    explicit KeyParser(Charset charset, SignalCharacters signals = {});
+    // codeset: a multibyte set's name as nl_langinfo(CODESET) gives it;
+    // none, the locale's.
+    explicit KeyParser(Charset charset, SignalCharacters signals = {},
+                       std::string_view codeset = {});
 
     // The table to match keys against, from the next key on; nullptr for none.
     void use_table(const KeyTable* table) { table_ = table; }
@@ -294,6 +300,7 @@ private:
     const KeyTable* table_ = nullptr;
     SignalCharacters signals_;
     Charset charset_;
+    int multibyte_; // of the sets key.cpp knows by their forms; -1: the C library's
     Lexer lexer_;
     State state_ = State::ground;
     Press press_ = Press::key;
@@ -338,7 +345,8 @@ private:
 // forward.
 class KeyReading {
 public:
-    KeyReading(Charset charset, SignalCharacters signals, int key_gap_ms = default_key_gap_ms);
+    KeyReading(Charset charset, SignalCharacters signals, int key_gap_ms = default_key_gap_ms,
+               std::string_view codeset = {});
 
     void use_table(const KeyTable* table) { parser_.use_table(table); }
     // The next byte begins a key.

@@ -79,8 +79,10 @@ foreach(step IN LISTS steps)
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
   set(came "failed")
   if(status EQUAL 0)
-    file(READ "${build}/build.ninja" rules)
-    if(rules MATCHES "fisika\\.mo")
+    # Whatever the generator (dh's is Unix Makefiles): this configure's
+    # install script takes in po/'s where it makes the catalogs.
+    file(READ "${build}/cmake_install.cmake" rules)
+    if(rules MATCHES "/po/cmake_install\\.cmake")
       set(came translated)
     else()
       set(came english)

@@ -4,7 +4,7 @@
 # nothing.
 # Its temporary files (mldbm-elf-*, which it leaves behind) go to WORK, a
 # folder of the test's own, not to the system's.
-#   cmake -DLINTIAN=<path> -DDIR=<dir> -DWORK=<dir> -P Lintian.cmake
+#   cmake -DLINTIAN=<path> -DDIR=<dir> -DWORK=<dir> [-DSANITIZERS=<list>] -P Lintian.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -24,6 +24,13 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "lintian finds fault with ${package}")
 endif()
 # The override in packaging/lintian-overrides silences its tag, and matches.
-if(output MATCHES "[A-Z]: fisika[^:]*: (hardening-no-fortify-functions|unused-override|mismatched-override)[^\n]*")
-  message(FATAL_ERROR "lintian: ${CMAKE_MATCH_0}")
-endif()
+# Under the sanitizers (SANITIZERS) their runtime's calls stand beside the
+# program's own, so what lintian reads of fortified calls is the sanitizers':
+# its tag, and the override of it, say nothing of the package there.
+set(tags "hardening-no-fortify-functions|unused-override|mismatched-override")
+string(REGEX MATCHALL "[A-Z]: fisika[^:]*: (${tags})[^\n]*" findings "${output}")
+foreach(finding IN LISTS findings)
+  if(NOT SANITIZERS OR NOT finding MATCHES "hardening-no-fortify-functions")
+    message(FATAL_ERROR "lintian: ${finding}")
+  endif()
+endforeach()

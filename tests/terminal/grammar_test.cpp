@@ -72,11 +72,12 @@ struct Ending {
 // wait's time is read; where none comes in time, the wait runs out. After
 // the script, nothing more comes, and the clock runs until the reader
 // waits for ever.
-Ending run(const std::vector<Event>& events, Charset charset,
-           const std::vector<std::string>& keys = {})
+Ending run(const std::vector<Event>& events, Charset charset, const std::vector<std::string>& keys,
+           const char* codeset)
 {
     const KeyTable table(keys);
-    KeyReading reading(charset, SignalCharacters{interrupt_character, quit_character});
+    KeyReading reading(charset, SignalCharacters{interrupt_character, quit_character},
+                       default_key_gap_ms, codeset);
     reading.use_table(&table);
     long long now = 0;
     Ending ending;
@@ -122,6 +123,7 @@ struct Script {
     Charset charset = Charset::utf8;
     bool ends = true;
     std::vector<std::string> keys = {};
+    const char* codeset = ""; // a multibyte set's, by name; none: the locale's
 };
 
 std::string all_bytes(const std::vector<Event>& events)
@@ -157,7 +159,7 @@ class Scripts : public testing::TestWithParam<Script> {};
 TEST_P(Scripts, EndTheWaitWhereAKeyIsWhole)
 {
     const Script& row = GetParam();
-    const Ending ending = run(row.events, row.charset, row.keys);
+    const Ending ending = run(row.events, row.charset, row.keys, row.codeset);
     const std::string bytes = all_bytes(row.events);
     ASSERT_EQ(ending.ended, row.ends) << (ending.ended ? "ended after " : "never ended")
                                       << (ending.ended ? std::to_string(ending.taken) : "");
@@ -173,6 +175,7 @@ constexpr Press key = Press::key;
 constexpr Charset utf8 = Charset::utf8;
 constexpr Charset latin1 = Charset::single_byte;
 constexpr Charset koi8 = Charset::single_byte_full;
+constexpr Charset multibyte = Charset::multibyte;
 
 const std::vector<std::string> sco_console = {"\x1b[M", "\x1b[O", "\x1b[I", "\x1b[A"};
 
@@ -216,7 +219,51 @@ INSTANTIATE_TEST_SUITE_P(
         Script{"u009c_ends_osc_utf8", {"\x1b]11;rgb:0/0/0\xc2\x9cxyz"}, "yz"},
         Script{"st_byte_within_a_character_utf8", {"\x1b]2;\xe2\x9c\x93\x1b\\xyz"}, "yz"},
         Script{"koi8_9b_is_a_character", {"\x9byz"}, "yz", key, koi8},
+        Script{"reply_with_8bit_keys_first",
+               {"\x9b?64;1cxyz"},
+               "yz",
+               key,
+               latin1,
+               true,
+               {"\x8f"
+                "A",
+                "\x9b"
+                "11~",
+                "\x9b"
+                "15~"}},
+        Script{"key_of_8bit_terminal",
+               {"\x9b"
+                "15~yz"},
+               "yz",
+               key,
+               latin1,
+               true,
+               {"\x8f"
+                "A",
+                "\x9b"
+                "11~",
+                "\x9b"
+                "15~"}},
         Script{"latin1_e_acute", {"\xe9yz"}, "yz", key, latin1},
+        Script{"euc_jp_kana", {"\xa4\xa2yz"}, "yz", key, multibyte, true, {}, "EUC-JP"},
+        Script{"euc_jp_jis_x_0212", {"\x8f\xb0\xa1yz"}, "yz", key, multibyte, true, {}, "EUC-JP"},
+        Script{"euc_jp_c1_reply", {"\x9b?64;1cxyz"}, "yz", key, multibyte, true, {}, "EUC-JP"},
+        Script{"gb18030_9b_begins_a_character",
+               {"\x9b\x40yz"},
+               "yz",
+               key,
+               multibyte,
+               true,
+               {},
+               "GB18030"},
+        Script{"gb18030_four_bytes",
+               {"\x81\x30\x81\x30yz"},
+               "yz",
+               key,
+               multibyte,
+               true,
+               {},
+               "GB18030"},
         // Alt and a letter that begins a string, with another key in one write.
         Script{"alt_p_then_letter", {"\x1bPxyz"}, "yz"},
         Script{"alt_bracket_then_letter", {"\x1b]xyz"}, "yz"},

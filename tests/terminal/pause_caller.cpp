@@ -104,14 +104,16 @@ int main(int argc, char* argv[])
         signal(SIGINT, SIG_IGN);
     }
     for (;;) {
+        // What the shell makes of it is no matter here; the result is taken
+        // only because fortified headers want it taken.
         if (asked("clear")) {
-            std::system("clear");
+            [[maybe_unused]] const int cleared = std::system("clear");
             say("menu\n");
         }
         if (asked("bash")) {
             system_with_bash("pause");
         } else {
-            std::system("pause");
+            [[maybe_unused]] const int paused = std::system("pause");
         }
     }
 }
