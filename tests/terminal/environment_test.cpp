@@ -132,8 +132,8 @@ class SmallStack : public testing::TestWithParam<int> {};
 // Enter, a control byte, has TERM's entry read.
 TEST_P(SmallStack, EnterEndsTheWaitAndTheTerminalIsLeftAsFound)
 {
-    if (under_launcher()) {
-        GTEST_SKIP() << "the launcher would run the script's shell, not PAUSE";
+    if (under_launcher() || std::getenv("FISIKA_TEST_EMULATOR") != nullptr) {
+        GTEST_SKIP() << "the launcher or the emulator would run on the small stack, not PAUSE";
     }
     const std::string limit = std::to_string(GetParam());
     Pty pty(
@@ -208,9 +208,9 @@ TEST(AnotherName, StandardInputOpenedAsDevTtyInsideAnotherTerminal)
     if (under_launcher()) {
         GTEST_SKIP() << "the launcher would run the script's shell, not PAUSE";
     }
-    Pty pty(
-        {"sh", "-c", R"(exec "$0" $FISIKA_TEST_EMULATOR "$1" </dev/tty)", INNER_PTY, PAUSE_PATH},
-        path_with_bin());
+    Pty pty({"sh", "-c", R"(exec $FISIKA_TEST_EMULATOR "$0" $FISIKA_TEST_EMULATOR "$1" </dev/tty)",
+             INNER_PTY, PAUSE_PATH},
+            path_with_bin());
     ASSERT_TRUE(pty.read_until(prompt));
     pty.send("k" + typed_after);
     const int status = pty.wait();
