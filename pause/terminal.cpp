@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "key.hpp"
@@ -149,6 +150,11 @@ bool set_waiting_settings()
 // Linux tells the terminal's own.
 bool same_terminal(int fd, int other)
 {
+    struct stat mine {};
+    struct stat theirs {};
+    if (fstat(fd, &mine) != 0 || fstat(other, &theirs) != 0) {
+        return false;
+    }
 #ifdef TIOCGDEV
     unsigned int device = 0;
     unsigned int other_device = 0;
@@ -157,10 +163,15 @@ bool same_terminal(int fd, int other)
         return device == other_device;
     }
     // NOLINTEND(cppcoreguidelines-pro-type-vararg)
+    // Where it does not tell (an emulator may not know the call), the
+    // devices that stand for another terminal (/dev/tty, /dev/console,
+    // /dev/ptmx: Linux's major 5) are no terminal's own.
+    constexpr unsigned int standing_for_another = 5;
+    if (major(mine.st_rdev) == standing_for_another) {
+        return false;
+    }
 #endif
-    struct stat mine {};
-    struct stat theirs {};
-    return fstat(fd, &mine) == 0 && fstat(other, &theirs) == 0 && mine.st_rdev == theirs.st_rdev;
+    return mine.st_rdev == theirs.st_rdev;
 }
 
 // A descriptor of the terminal of PAUSE's own, opened again by its name, so
