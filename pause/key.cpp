@@ -523,7 +523,6 @@ Lexer::Lexed Lexer::parameter_byte(unsigned char byte, bool dcs)
                                     state_ == State::dcs_intermediate ||
                                     state_ == State::csi_ignore || state_ == State::dcs_ignore;
     if (after_intermediate || (!entry && byte >= '<')) {
-        sequence_.ignored = true;
         state_ = dcs ? State::dcs_ignore : State::csi_ignore;
         return Lexed::more;
     }

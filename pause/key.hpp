@@ -122,7 +122,6 @@ struct Sequence {
     unsigned char final = 0;        // for a string, its first byte
     bool decimal = true;            // digits and ';' only
     bool event_broken = false;      // a second ':' in the second field
-    bool ignored = false;           // malformed, as DEC's parser ignores it
 };
 
 // What a sequence means, from the table (key.cpp). mouse: an X10 mouse
@@ -172,7 +171,11 @@ public:
     // Esc, or an 8-bit introducer (0x80 to 0x9F) as the character set has it.
     Lexed feed(unsigned char byte);
     Lexed feed_c1(unsigned char code);
-    void reset() { state_ = State::ground; }
+    void reset()
+    {
+        state_ = State::ground;
+        string_escape_ = false;
+    }
 
     [[nodiscard]] const Sequence& sequence() const { return sequence_; }
     [[nodiscard]] State state() const { return state_; }

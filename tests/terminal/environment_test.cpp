@@ -4,6 +4,7 @@
 // terminal. In each the key ends the wait, the keys after it stay, and the
 // terminal is left as it was found.
 
+#include "checks.hpp"
 #include "compiled_entry.hpp"
 #include "pty.hpp"
 #include "stand_in.hpp"
@@ -27,19 +28,6 @@
 namespace {
 
 const std::string prompt = prompt_in("C");
-
-testing::AssertionResult exited_with(int status, int code)
-{
-    if (WIFEXITED(status) && WEXITSTATUS(status) == code) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << describe_status(status);
-}
-
-bool under_launcher()
-{
-    return std::getenv("FISIKA_TEST_LAUNCHER") != nullptr;
-}
 
 // A folder of the test's own, removed with what it holds.
 class ScratchFolder {
@@ -70,8 +58,8 @@ void expect_key_ended_it(Pty& pty, const std::string& left = "")
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 0));
     EXPECT_EQ(pty.output().substr(0, prompt.size() + 2), prompt + "\r\n");
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
-    EXPECT_EQ(pty.unread_input(), left);
+    EXPECT_TRUE(settings_as_found(pty));
+    EXPECT_TRUE(left_for_the_shell(pty, left));
 }
 
 // --- TERM's entry ------------------------------------------------------------
@@ -175,9 +163,9 @@ TEST(StackOverflow, InTheWaitLeavesTheTerminalAsFound)
     ASSERT_TRUE(pty.read_until(prompt));
     pty.send("k");
     const int status = pty.wait();
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << describe_status(status);
+    EXPECT_TRUE(ended_by(status, SIGSEGV));
     EXPECT_EQ(pty.output(), prompt + "\r\n");
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+    EXPECT_TRUE(settings_as_found(pty));
 }
 
 // --- a stop -------------------------------------------------------------------
@@ -199,18 +187,14 @@ TEST(Stop, ContinuedWhilePauseStillStopsGoesOn)
     pty.send("\x1a"); // Ctrl-Z
     ASSERT_TRUE(pty.read_until("[stopped]"));
     const termios found = pty.attributes_at_start();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!describe_difference(found, pty.attributes()).empty()) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the terminal did not come back";
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(settings_come_back(pty, found)) << "the terminal did not come back";
     pty.send("\n"); // fg
     ASSERT_TRUE(pty.read_until(prompt, 10000)) << "the prompt did not come again";
     pty.send("k");
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 0));
-    EXPECT_EQ(describe_difference(found, pty.attributes()), "");
-    EXPECT_EQ(pty.unread_input(), "");
+    EXPECT_TRUE(settings_are(pty, found));
+    EXPECT_TRUE(left_for_the_shell(pty, ""));
 }
 
 // --- another name of the terminal --------------------------------------------------
@@ -233,8 +217,8 @@ TEST(AnotherName, StandardInputOpenedAsDevTtyInsideAnotherTerminal)
     EXPECT_TRUE(exited_with(status, 0));
     // Each terminal makes the line end "\r\n": "\r\r\n" through both.
     EXPECT_EQ(pty.output(), prompt + "\r\r\n");
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
-    EXPECT_EQ(pty.unread_input(), typed_after);
+    EXPECT_TRUE(settings_as_found(pty));
+    EXPECT_TRUE(left_for_the_shell(pty, typed_after));
 }
 
 // --- two PAUSEs ----------------------------------------------------------------------
@@ -253,9 +237,8 @@ void expect_two_pauses_each_take_a_key(const std::vector<std::string>& argv, int
         pty.send("y");
         const int status = pty.wait();
         EXPECT_TRUE(exited_with(status, 0)) << "round " << round;
-        EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "")
-            << "round " << round;
-        EXPECT_EQ(pty.unread_input(), "") << "round " << round;
+        EXPECT_TRUE(settings_as_found(pty)) << "round " << round;
+        EXPECT_TRUE(left_for_the_shell(pty, "")) << "round " << round;
     }
 }
 
