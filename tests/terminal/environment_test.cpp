@@ -226,6 +226,51 @@ TEST(AnotherName, StandardInputOpenedAsDevTtyInsideAnotherTerminal)
 // Two PAUSEs on one terminal, each a key; which takes which is the
 // system's. Each ends on its key, none is left in a read, and the terminal
 // is left as the first found it.
+// The PAUSEs of a session.
+std::vector<pid_t> pauses_in(pid_t session)
+{
+    std::vector<pid_t> found;
+    for (const auto& process : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(process.path() / "stat");
+        std::string pid;
+        std::string comm;
+        std::string state;
+        pid_t ppid = 0;
+        pid_t group = 0;
+        pid_t its_session = 0;
+        if (stat >> pid >> comm >> state >> ppid >> group >> its_session &&
+            its_session == session && comm == "(PAUSE)") {
+            found.push_back(static_cast<pid_t>(std::stol(pid)));
+        }
+    }
+    return found;
+}
+
+// Where a process sleeps in the kernel: wait_woken is a read of a terminal.
+std::string wait_channel(pid_t pid)
+{
+    std::string channel;
+    std::ifstream(std::filesystem::path("/proc") / std::to_string(pid) / "wchan") >> channel;
+    return channel;
+}
+
+// With the first key taken by one, the other waits on, but never in a
+// read: a read that the key woke, after the other took it, would wait for
+// the next byte with the terminal perhaps given back already.
+void expect_no_read_left_waiting(const Pty& pty, int round)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::vector<pid_t> left = pauses_in(pty.pid());
+    while (left.size() > 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        left = pauses_in(pty.pid());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (const pid_t pause : left) {
+        EXPECT_NE(wait_channel(pause), "wait_woken") << "round " << round << ": in a read";
+    }
+}
+
 void expect_two_pauses_each_take_a_key(const std::vector<std::string>& argv, int rounds)
 {
     for (int round = 0; round < rounds; ++round) {
@@ -233,7 +278,7 @@ void expect_two_pauses_each_take_a_key(const std::vector<std::string>& argv, int
         ASSERT_TRUE(pty.read_until(prompt)) << "round " << round;
         ASSERT_TRUE(pty.read_until(prompt)) << "round " << round;
         pty.send("x");
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        expect_no_read_left_waiting(pty, round);
         pty.send("y");
         const int status = pty.wait();
         EXPECT_TRUE(exited_with(status, 0)) << "round " << round;
