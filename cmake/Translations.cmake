@@ -69,6 +69,9 @@ set(FISIKA_XGETTEXT
   --package-name=${PROJECT_NAME} --package-version=${PROJECT_VERSION}
   "--msgid-bugs-address=${CMAKE_MATCH_1}" "--copyright-holder=The ${PROJECT_NAME} authors"
   --add-location=file --sort-output)
-# Every source of PAUSE: a message in a new one reaches the template too.
-file(GLOB FISIKA_XGETTEXT_SOURCES CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}"
+# Every source of PAUSE: a message in a new one reaches the template too. A
+# new source is named in pause/CMakeLists.txt, whose change has CMake run
+# again, and so glob again: a check of the folder at every build would only
+# have each build run CMake again.
+file(GLOB FISIKA_XGETTEXT_SOURCES RELATIVE "${PROJECT_SOURCE_DIR}"
   "${PROJECT_SOURCE_DIR}/pause/*.cpp")

@@ -30,9 +30,8 @@ int key_gap_ms()
 
 // TERM's keys, read from its terminfo entry once, only when a byte comes
 // that could begin one: every key of every entry begins with a control
-// byte or one above ASCII; letters and digits never wait for it. The entry
-// stays loaded until PAUSE ends: ncurses frees some parts of a damaged one
-// twice.
+// byte or one above ASCII; letters and digits never wait for it. The
+// strings are the entry's own, which stays read until PAUSE ends.
 class TerminalKeys {
 public:
     const KeyTable* for_key_from(unsigned char byte)

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +48,14 @@ bool write_all(int fd, std::string_view text)
         const ssize_t n = write(fd, text.data(), text.size());
         if (n < 0 && errno == EINTR) {
             continue;
+        }
+        // Non-blocking, as whoever shares the open file may make it for a
+        // while: once there is room.
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd room{fd, POLLOUT, 0};
+            if (poll(&room, 1, -1) >= 0 || errno == EINTR) {
+                continue;
+            }
         }
         if (n <= 0) {
             return false;

@@ -28,12 +28,6 @@ struct Shared {
     // Main side sets it once the wait's settings are on the terminal; the
     // give-back clears it, on either side.
     volatile sig_atomic_t terminal_set = 0;
-    // Main side (terminal.cpp): standard input's file status flags as found,
-    // where PAUSE reads it for want of a descriptor of its own (else -1); it
-    // sets nonblocking_set with O_NONBLOCK, which the give-back takes off
-    // again, on either side.
-    int input_flags = -1;
-    volatile sig_atomic_t nonblocking_set = 0;
 
     // Main side (prompt.cpp) sets it with the prompt; whoever ends the
     // prompt's line clears it.

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "key.hpp"
@@ -132,12 +133,6 @@ void make_waiting_settings()
 // PAUSE between the two calls: the next look takes the terminal again.
 bool set_waiting_settings()
 {
-    // NOLINTBEGIN(cppcoreguidelines-pro-type-vararg): fcntl() has no other form
-    if (shared.input_flags >= 0 && (shared.input_flags & O_NONBLOCK) == 0 &&
-        fcntl(STDIN_FILENO, F_SETFL, shared.input_flags | O_NONBLOCK) == 0) {
-        shared.nonblocking_set = 1;
-    }
-    // NOLINTEND(cppcoreguidelines-pro-type-vararg)
     shared.terminal_set = 1;
     if (tcsetattr(STDIN_FILENO, TCSANOW, &shared.waiting) != 0) {
         return false;
@@ -155,6 +150,11 @@ bool set_waiting_settings()
 // Linux tells the terminal's own.
 bool same_terminal(int fd, int other)
 {
+    struct stat mine {};
+    struct stat theirs {};
+    if (fstat(fd, &mine) != 0 || fstat(other, &theirs) != 0) {
+        return false;
+    }
 #ifdef TIOCGDEV
     unsigned int device = 0;
     unsigned int other_device = 0;
@@ -163,10 +163,15 @@ bool same_terminal(int fd, int other)
         return device == other_device;
     }
     // NOLINTEND(cppcoreguidelines-pro-type-vararg)
+    // Where it does not tell (an emulator may not know the call), the
+    // devices that stand for another terminal (/dev/tty, /dev/console,
+    // /dev/ptmx: Linux's major 5) are no terminal's own.
+    constexpr unsigned int standing_for_another = 5;
+    if (major(mine.st_rdev) == standing_for_another) {
+        return false;
+    }
 #endif
-    struct stat mine {};
-    struct stat theirs {};
-    return fstat(fd, &mine) == 0 && fstat(other, &theirs) == 0 && mine.st_rdev == theirs.st_rdev;
+    return mine.st_rdev == theirs.st_rdev;
 }
 
 // A descriptor of the terminal of PAUSE's own, opened again by its name, so
@@ -174,11 +179,7 @@ bool same_terminal(int fd, int other)
 // byte that another reader took first leaves PAUSE waiting, never blocked in
 // a read with the terminal in someone else's settings. -1 where the terminal
 // cannot be opened so (as after su, by another user), or where the name
-// opens another terminal: standard input then, non-blocking only while the
-// wait's settings are on the terminal. Its flags are shared with whoever
-// else has it open (the shell, another PAUSE); the shell does not read
-// while its job holds the terminal, and O_NONBLOCK goes off again with the
-// wait's settings, on every way out.
+// opens another terminal: standard input then (see read_queued()).
 int own_descriptor()
 {
     constexpr std::size_t longest_name = 256; // a device's path
@@ -193,6 +194,65 @@ int own_descriptor()
     }
     return fd;
 }
+
+// A read of standard input, whose file status flags are shared with
+// whoever else has it open (the shell, a program writing to the terminal,
+// another PAUSE, which may set and clear O_NONBLOCK at any time), is cut
+// short by a timer's signal, again and again until it returns: where
+// another reader took the byte that woke the wait, the read would wait for
+// the next one. SIGURG, which only sockets raise, and which does nothing by
+// default; its handler does nothing but interrupt the read.
+extern "C" void on_read_deadline(int /*sig*/) {}
+
+class ReadDeadline {
+public:
+    ReadDeadline()
+    {
+        struct sigaction action {};
+        action.sa_handler = on_read_deadline;
+        sigevent event{};
+        event.sigev_notify = SIGEV_SIGNAL;
+        event.sigev_signo = SIGURG;
+        ready_ = sigaction(SIGURG, &action, nullptr) == 0 &&
+                 timer_create(CLOCK_MONOTONIC, &event, &timer_) == 0;
+    }
+    ~ReadDeadline()
+    {
+        if (ready_) {
+            timer_delete(timer_);
+        }
+    }
+    ReadDeadline(const ReadDeadline&) = delete;
+    ReadDeadline& operator=(const ReadDeadline&) = delete;
+    ReadDeadline(ReadDeadline&&) = delete;
+    ReadDeadline& operator=(ReadDeadline&&) = delete;
+
+    [[nodiscard]] bool ready() const { return ready_; }
+
+    // read(), interrupted (EINTR) where nothing is there within a tick.
+    ssize_t read(int fd, unsigned char* bytes, std::size_t size) const
+    {
+        constexpr long tick_ns = 10L * 1000 * 1000;
+        sigset_t deadline;
+        sigset_t before;
+        sigemptyset(&deadline);
+        sigaddset(&deadline, SIGURG);
+        sigprocmask(SIG_UNBLOCK, &deadline, &before);
+        const itimerspec ticking{{0, tick_ns}, {0, tick_ns}};
+        timer_settime(timer_, 0, &ticking, nullptr);
+        const ssize_t n = ::read(fd, bytes, size);
+        const int error = errno;
+        const itimerspec stopped{};
+        timer_settime(timer_, 0, &stopped, nullptr);
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        errno = error;
+        return n;
+    }
+
+private:
+    timer_t timer_{};
+    bool ready_ = false;
+};
 
 // The handled signals blocked while it lives, so that no handler sees the
 // settings half-changed and no stop comes between a look and what follows.
@@ -262,10 +322,6 @@ TerminalSession::TerminalSession(std::string_view prompt, int wake, const sigset
     : prompt_(prompt), wake_(wake), mask_(mask), input_(own_descriptor()),
       look_ms_(foreground_can_move() ? look_again_ms : -1)
 {
-    if (input_ < 0) {
-        shared.input_flags =
-            fcntl(STDIN_FILENO, F_GETFL); // NOLINT(cppcoreguidelines-pro-type-vararg)
-    }
 }
 
 TerminalSession::Take TerminalSession::take()
@@ -438,21 +494,26 @@ Read TerminalSession::read_queued(unsigned char* bytes, std::size_t& size) const
         return Read::none;
     }
     const int fd = input_ >= 0 ? input_ : STDIN_FILENO;
-    if (input_ < 0 && shared.nonblocking_set == 0) {
-        // Standard input that the wait did not make non-blocking: only what
-        // is there.
+    // Standard input: only what is there, and never for long.
+    if (input_ < 0) {
         pollfd queued{fd, POLLIN, 0};
         if (poll(&queued, 1, 0) <= 0) {
             return Read::none;
         }
     }
     for (;;) {
-        const ssize_t n = read(fd, bytes, size);
+        ssize_t n = -1;
+        if (input_ < 0) {
+            static const ReadDeadline deadline; // made where standard input is read alone
+            n = deadline.ready() ? deadline.read(fd, bytes, size) : read(fd, bytes, size);
+        } else {
+            n = read(fd, bytes, size);
+        }
         if (n >= 0) {
             size = static_cast<std::size_t>(n);
             return n > 0 ? Read::byte : Read::end;
         }
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || (errno == EINTR && input_ < 0)) {
             return Read::none;
         }
         if (errno != EINTR) {
@@ -476,15 +537,6 @@ void TerminalSession::end(bool end_line)
 
 void give_back_terminal()
 {
-    if (shared.nonblocking_set != 0) {
-        shared.nonblocking_set = 0;
-        // NOLINTBEGIN(cppcoreguidelines-pro-type-vararg): fcntl() has no other form
-        const int flags = fcntl(STDIN_FILENO, F_GETFL);
-        if (flags >= 0) {
-            fcntl(STDIN_FILENO, F_SETFL, flags & ~O_NONBLOCK);
-        }
-        // NOLINTEND(cppcoreguidelines-pro-type-vararg)
-    }
     if (shared.terminal_set == 0) {
         return;
     }

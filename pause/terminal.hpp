@@ -59,8 +59,8 @@ public:
     // key's first, which belong to it. size becomes how many were read.
     // none, too, where another reader took them first, or where PAUSE was
     // stopped meanwhile: the wait looks first. From PAUSE's own descriptor
-    // of the terminal, or from standard input made non-blocking while the
-    // wait holds it.
+    // of the terminal, or from standard input, whose read a timer cuts
+    // short.
     Read read_queued(unsigned char* bytes, std::size_t& size) const;
 
     // The key is taken, or the wait is over: the prompt's line ends, if

@@ -4,6 +4,7 @@
 // waits for it otherwise, ends as it always has. pause_caller.cpp is the
 // program.
 
+#include "checks.hpp"
 #include "pty.hpp"
 #include "stand_in.hpp"
 
@@ -22,27 +23,6 @@ namespace {
 
 const std::string prompt = prompt_in("C");
 const std::string line = prompt + "\r\n";
-
-bool under_launcher()
-{
-    return std::getenv("FISIKA_TEST_LAUNCHER") != nullptr;
-}
-
-testing::AssertionResult ended_by(int status, int sig)
-{
-    if (WIFSIGNALED(status) && WTERMSIG(status) == sig) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << describe_status(status);
-}
-
-testing::AssertionResult exited_with(int status, int code)
-{
-    if (WIFEXITED(status) && WEXITSTATUS(status) == code) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << describe_status(status);
-}
 
 std::string times(int count, const std::string& text)
 {
@@ -111,7 +91,7 @@ TEST_P(LoopingProgram, EndsAtTheKey)
     const int status = pty.wait();
     EXPECT_TRUE(ended_by(status, SIGTERM));
     EXPECT_EQ(pty.output(), times(2, before_pause + line));
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+    EXPECT_TRUE(settings_as_found(pty));
 }
 
 std::string loop_name(const testing::TestParamInfo<Loop>& param_info)
@@ -138,7 +118,7 @@ TEST(LoopingProgram, CatchingSigtermRunsItsHandler)
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 3));
     EXPECT_EQ(pty.output(), line + "cleanup\r\n");
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+    EXPECT_TRUE(settings_as_found(pty));
 }
 
 // A program that ignores SIGINT itself hands that on to PAUSE, for which
@@ -156,7 +136,7 @@ TEST(LoopingProgram, IgnoringSigintItselfKeepsCtrlC)
     const int status = pty.wait();
     EXPECT_TRUE(ended_by(status, SIGTERM));
     EXPECT_EQ(pty.output(), times(2, line));
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+    EXPECT_TRUE(settings_as_found(pty));
 }
 
 // A program that runs PAUSE as a job of its own, in the terminal's
@@ -172,7 +152,7 @@ TEST(OtherCaller, InAnotherProcessGroupGoesOn)
         const int status = pty.wait();
         EXPECT_TRUE(exited_with(status, 0));
         EXPECT_EQ(pty.output().substr(0, line.size() + 9), line + "went on\r\n");
-        EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+        EXPECT_TRUE(settings_as_found(pty));
     }
 }
 
@@ -191,7 +171,7 @@ TEST(OtherCaller, ShellScriptEndsByTheKeysSignal)
         const int status = pty.wait();
         EXPECT_TRUE(exited_with(status, 128 + sig)) << "the script's shell";
         EXPECT_EQ(pty.output(), line);
-        EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+        EXPECT_TRUE(settings_as_found(pty));
     }
 }
 

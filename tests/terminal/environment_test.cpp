@@ -4,6 +4,7 @@
 // terminal. In each the key ends the wait, the keys after it stay, and the
 // terminal is left as it was found.
 
+#include "checks.hpp"
 #include "compiled_entry.hpp"
 #include "pty.hpp"
 #include "stand_in.hpp"
@@ -27,19 +28,6 @@
 namespace {
 
 const std::string prompt = prompt_in("C");
-
-testing::AssertionResult exited_with(int status, int code)
-{
-    if (WIFEXITED(status) && WEXITSTATUS(status) == code) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << describe_status(status);
-}
-
-bool under_launcher()
-{
-    return std::getenv("FISIKA_TEST_LAUNCHER") != nullptr;
-}
 
 // A folder of the test's own, removed with what it holds.
 class ScratchFolder {
@@ -70,8 +58,8 @@ void expect_key_ended_it(Pty& pty, const std::string& left = "")
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 0));
     EXPECT_EQ(pty.output().substr(0, prompt.size() + 2), prompt + "\r\n");
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
-    EXPECT_EQ(pty.unread_input(), left);
+    EXPECT_TRUE(settings_as_found(pty));
+    EXPECT_TRUE(left_for_the_shell(pty, left));
 }
 
 // --- TERM's entry ------------------------------------------------------------
@@ -144,8 +132,8 @@ class SmallStack : public testing::TestWithParam<int> {};
 // Enter, a control byte, has TERM's entry read.
 TEST_P(SmallStack, EnterEndsTheWaitAndTheTerminalIsLeftAsFound)
 {
-    if (under_launcher()) {
-        GTEST_SKIP() << "the launcher would run the script's shell, not PAUSE";
+    if (under_launcher() || std::getenv("FISIKA_TEST_EMULATOR") != nullptr) {
+        GTEST_SKIP() << "the launcher or the emulator would run on the small stack, not PAUSE";
     }
     const std::string limit = std::to_string(GetParam());
     Pty pty(
@@ -175,9 +163,9 @@ TEST(StackOverflow, InTheWaitLeavesTheTerminalAsFound)
     ASSERT_TRUE(pty.read_until(prompt));
     pty.send("k");
     const int status = pty.wait();
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << describe_status(status);
+    EXPECT_TRUE(ended_by(status, SIGSEGV));
     EXPECT_EQ(pty.output(), prompt + "\r\n");
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+    EXPECT_TRUE(settings_as_found(pty));
 }
 
 // --- a stop -------------------------------------------------------------------
@@ -199,18 +187,14 @@ TEST(Stop, ContinuedWhilePauseStillStopsGoesOn)
     pty.send("\x1a"); // Ctrl-Z
     ASSERT_TRUE(pty.read_until("[stopped]"));
     const termios found = pty.attributes_at_start();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!describe_difference(found, pty.attributes()).empty()) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the terminal did not come back";
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(settings_come_back(pty, found)) << "the terminal did not come back";
     pty.send("\n"); // fg
     ASSERT_TRUE(pty.read_until(prompt, 10000)) << "the prompt did not come again";
     pty.send("k");
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 0));
-    EXPECT_EQ(describe_difference(found, pty.attributes()), "");
-    EXPECT_EQ(pty.unread_input(), "");
+    EXPECT_TRUE(settings_are(pty, found));
+    EXPECT_TRUE(left_for_the_shell(pty, ""));
 }
 
 // --- another name of the terminal --------------------------------------------------
@@ -224,17 +208,17 @@ TEST(AnotherName, StandardInputOpenedAsDevTtyInsideAnotherTerminal)
     if (under_launcher()) {
         GTEST_SKIP() << "the launcher would run the script's shell, not PAUSE";
     }
-    Pty pty(
-        {"sh", "-c", R"(exec "$0" $FISIKA_TEST_EMULATOR "$1" </dev/tty)", INNER_PTY, PAUSE_PATH},
-        path_with_bin());
+    Pty pty({"sh", "-c", R"(exec $FISIKA_TEST_EMULATOR "$0" $FISIKA_TEST_EMULATOR "$1" </dev/tty)",
+             INNER_PTY, PAUSE_PATH},
+            path_with_bin());
     ASSERT_TRUE(pty.read_until(prompt));
     pty.send("k" + typed_after);
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 0));
     // Each terminal makes the line end "\r\n": "\r\r\n" through both.
     EXPECT_EQ(pty.output(), prompt + "\r\r\n");
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
-    EXPECT_EQ(pty.unread_input(), typed_after);
+    EXPECT_TRUE(settings_as_found(pty));
+    EXPECT_TRUE(left_for_the_shell(pty, typed_after));
 }
 
 // --- two PAUSEs ----------------------------------------------------------------------
@@ -242,6 +226,51 @@ TEST(AnotherName, StandardInputOpenedAsDevTtyInsideAnotherTerminal)
 // Two PAUSEs on one terminal, each a key; which takes which is the
 // system's. Each ends on its key, none is left in a read, and the terminal
 // is left as the first found it.
+// The PAUSEs of a session.
+std::vector<pid_t> pauses_in(pid_t session)
+{
+    std::vector<pid_t> found;
+    for (const auto& process : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(process.path() / "stat");
+        std::string pid;
+        std::string comm;
+        std::string state;
+        pid_t ppid = 0;
+        pid_t group = 0;
+        pid_t its_session = 0;
+        if (stat >> pid >> comm >> state >> ppid >> group >> its_session &&
+            its_session == session && comm == "(PAUSE)") {
+            found.push_back(static_cast<pid_t>(std::stol(pid)));
+        }
+    }
+    return found;
+}
+
+// Where a process sleeps in the kernel: wait_woken is a read of a terminal.
+std::string wait_channel(pid_t pid)
+{
+    std::string channel;
+    std::ifstream(std::filesystem::path("/proc") / std::to_string(pid) / "wchan") >> channel;
+    return channel;
+}
+
+// With the first key taken by one, the other waits on, but never in a
+// read: a read that the key woke, after the other took it, would wait for
+// the next byte with the terminal perhaps given back already.
+void expect_no_read_left_waiting(const Pty& pty, int round)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::vector<pid_t> left = pauses_in(pty.pid());
+    while (left.size() > 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        left = pauses_in(pty.pid());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (const pid_t pause : left) {
+        EXPECT_NE(wait_channel(pause), "wait_woken") << "round " << round << ": in a read";
+    }
+}
+
 void expect_two_pauses_each_take_a_key(const std::vector<std::string>& argv, int rounds)
 {
     for (int round = 0; round < rounds; ++round) {
@@ -249,13 +278,12 @@ void expect_two_pauses_each_take_a_key(const std::vector<std::string>& argv, int
         ASSERT_TRUE(pty.read_until(prompt)) << "round " << round;
         ASSERT_TRUE(pty.read_until(prompt)) << "round " << round;
         pty.send("x");
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        expect_no_read_left_waiting(pty, round);
         pty.send("y");
         const int status = pty.wait();
         EXPECT_TRUE(exited_with(status, 0)) << "round " << round;
-        EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "")
-            << "round " << round;
-        EXPECT_EQ(pty.unread_input(), "") << "round " << round;
+        EXPECT_TRUE(settings_as_found(pty)) << "round " << round;
+        EXPECT_TRUE(left_for_the_shell(pty, "")) << "round " << round;
     }
 }
 

@@ -3,6 +3,7 @@
 // never wait.
 
 #include "busy.hpp"
+#include "checks.hpp"
 #include "pty.hpp"
 #include "stand_in.hpp"
 
@@ -45,15 +46,6 @@ namespace {
 const std::string prompt = prompt_in("C");
 // The programs whose pause the cases run.
 const std::array<const char*, 2> programs = {"sinyal", "kecepatan"};
-
-// Whether a wait status is an exit with that code; if not, what it is.
-testing::AssertionResult exited_with(int status, int code)
-{
-    if (WIFEXITED(status) && WEXITSTATUS(status) == code) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << describe_status(status);
-}
 
 // The name of a case run with each program: the program's.
 std::string program_name(const testing::TestParamInfo<const char*>& param_info)
@@ -99,11 +91,6 @@ std::string transcript_to_prompt(const std::string& program)
     return whole.substr(0, whole.find(prompt) + prompt.size());
 }
 
-bool under_launcher()
-{
-    return std::getenv("FISIKA_TEST_LAUNCHER") != nullptr;
-}
-
 // What the terminal showed. For a cross build, qemu reports on it each signal
 // that dumps core (SIGQUIT, SIGABRT) and ends what it runs, in a line of its
 // own that may come before or after what the program writes next: that line
@@ -139,71 +126,9 @@ std::string shown_by_ended_program(const Pty& pty, const std::string& program)
     return under_launcher() ? pty.output().substr(0, to_line.size()) : shown(pty);
 }
 
-// The terminal is set to take one key at once, without Enter and echo.
-bool waits_for_one_key(const termios& settings)
-{
-    return (settings.c_lflag & static_cast<tcflag_t>(ICANON | ECHO)) == 0;
-}
-
 void expect_waiting_for_one_key(const Pty& pty)
 {
     EXPECT_TRUE(waits_for_one_key(pty.attributes())) << "the key would wait for Enter or be echoed";
-}
-
-// Whether the terminal's settings are now the expected ones; if not, which
-// fields differ.
-testing::AssertionResult settings_are(const Pty& pty, const termios& expected)
-{
-    const std::string difference = describe_difference(expected, pty.attributes());
-    if (difference.empty()) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << "the terminal's settings differ: " << difference;
-}
-
-// Whether the terminal's settings are those the command found.
-testing::AssertionResult settings_as_found(const Pty& pty)
-{
-    return settings_are(pty, pty.attributes_at_start());
-}
-
-// Whether what was typed and nobody read, which the shell reads next, is
-// left; call after wait().
-testing::AssertionResult left_for_the_shell(Pty& pty, const std::string& left)
-{
-    const std::string unread = pty.unread_input();
-    if (unread == left) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << "left for the shell: " << testing::PrintToString(unread)
-                                       << ", not " << testing::PrintToString(left);
-}
-
-// Waits, within timeout_ms, until the terminal's settings are as wanted
-// says; they change when a process that is not the test's child ends.
-bool wait_for_settings(const Pty& pty, const std::function<bool(const termios&)>& wanted,
-                       int timeout_ms = 10000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!wanted(pty.attributes())) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-// Waits until the terminal's settings are the expected ones again, as they
-// are once whoever had them has put them back.
-testing::AssertionResult settings_come_back(const Pty& pty, const termios& expected)
-{
-    if (wait_for_settings(pty, [&expected](const termios& now) {
-            return describe_difference(expected, now).empty();
-        })) {
-        return testing::AssertionSuccess();
-    }
-    return settings_are(pty, expected);
 }
 
 std::string read_file(const std::string& path)
@@ -611,7 +536,7 @@ TEST_P(KeyboardInterrupt, RestoresTheTerminalAndEndsTheProgram)
 
     pty.send(interrupt.key);
     const int status = pty.wait();
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << describe_status(status);
+    EXPECT_TRUE(ended_by(status, SIGTERM));
     EXPECT_EQ(shown_by_ended_program(pty, program), transcript_to_prompt(program) + "\r\n");
     EXPECT_TRUE(settings_as_found(pty));
 }
@@ -637,8 +562,7 @@ TEST_P(QuitKey, OnABusyMachineEndsThePromptsLineFirst)
         pty.send("\x1c");
         const int status = pty.wait();
         ASSERT_EQ(shown(pty), expected) << "run " << run << " of " << runs;
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
-            << "run " << run << ": " << describe_status(status);
+        ASSERT_TRUE(ended_by(status, SIGTERM)) << "run " << run;
     }
 }
 
@@ -746,7 +670,7 @@ TEST(KeyForSignal, EndsAPasteThatNeverEnds)
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 128 + SIGINT)) << "the shell";
     EXPECT_EQ(shown_by_pause(pty), prompt + "\r\n");
-    EXPECT_EQ(describe_difference(pty.attributes_at_start(), pty.attributes()), "");
+    EXPECT_TRUE(settings_as_found(pty));
 }
 
 // Where the caller ignores SIGINT (nohup, trap '' INT), the interrupt key
@@ -785,7 +709,7 @@ TEST_P(Signal, RestoresTheTerminalThenEndsByThatSignal)
 
     pty.signal(sig);
     const int status = pty.wait();
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << describe_status(status);
+    EXPECT_TRUE(ended_by(status, sig));
     EXPECT_EQ(shown_by_pause(pty), prompt + "\r\n") << "the prompt's line is ended";
     EXPECT_TRUE(settings_as_found(pty));
 }
@@ -1506,8 +1430,7 @@ TEST(NoTerminal, SignalAsTheLineEndsKeepsTheNewline)
     }
     const Result result = run_with_input_from("/dev/null", O_RDONLY,
                                               {std::string("LD_PRELOAD=") + SIGNAL_AT_NEWLINE});
-    EXPECT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == SIGTERM)
-        << describe_status(result.status);
+    EXPECT_TRUE(ended_by(result.status, SIGTERM));
     EXPECT_EQ(result.output, prompt + "\n");
 }
 

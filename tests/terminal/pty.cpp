@@ -406,6 +406,11 @@ void exec_launched(const std::vector<std::string>& argv)
     _exit(127);
 }
 
+bool under_launcher()
+{
+    return std::getenv("FISIKA_TEST_LAUNCHER") != nullptr;
+}
+
 std::string describe_difference(const termios& before, const termios& after)
 {
     std::ostringstream out;

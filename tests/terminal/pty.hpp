@@ -103,6 +103,10 @@ std::vector<std::string> words_of(const std::string& line);
 // Exits with 127 if it cannot.
 [[noreturn]] void exec_launched(const std::vector<std::string>& argv);
 
+// Whether FISIKA_TEST_LAUNCHER names a launcher: what runs is then the
+// launcher, not the command (valgrind does not stop on SIGTTOU, say).
+bool under_launcher();
+
 // Empty when both settings are the same; otherwise which fields differ.
 std::string describe_difference(const termios& before, const termios& after);
 
