@@ -76,7 +76,7 @@ public:
         auto left = static_cast<std::uint64_t>(pid < 0 ? 0 : pid);
         do {
             --start_;
-            // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): a 64-bit number fits
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): it fits
             text_[start_] = static_cast<char>('0' + left % decimal);
             left /= decimal;
         } while (left != 0);

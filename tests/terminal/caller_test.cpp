@@ -33,6 +33,24 @@ std::string times(int count, const std::string& text)
     return all;
 }
 
+// What the program and its PAUSE showed. qemu-user, running them for
+// another architecture, tells of a program that a signal ended in a line of
+// its own, which is not the program's.
+std::string shown(const Pty& pty)
+{
+    std::string output = pty.output();
+    if (std::getenv("FISIKA_TEST_EMULATOR") == nullptr) {
+        return output;
+    }
+    const std::string emulators = "qemu: uncaught target signal ";
+    for (std::size_t at = output.find(emulators); at != std::string::npos;
+         at = output.find(emulators, at)) {
+        const std::size_t end = output.find('\n', at);
+        output.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    }
+    return output;
+}
+
 // What a command writes to its standard output.
 std::string output_of(const char* command)
 {
@@ -90,7 +108,7 @@ TEST_P(LoopingProgram, EndsAtTheKey)
     pty.send(loop.key.bytes);
     const int status = pty.wait();
     EXPECT_TRUE(ended_by(status, SIGTERM));
-    EXPECT_EQ(pty.output(), times(2, before_pause + line));
+    EXPECT_EQ(shown(pty), times(2, before_pause + line));
     EXPECT_TRUE(settings_as_found(pty));
 }
 
@@ -117,7 +135,7 @@ TEST(LoopingProgram, CatchingSigtermRunsItsHandler)
     pty.send(ctrl_c.bytes);
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 3));
-    EXPECT_EQ(pty.output(), line + "cleanup\r\n");
+    EXPECT_EQ(shown(pty), line + "cleanup\r\n");
     EXPECT_TRUE(settings_as_found(pty));
 }
 
@@ -135,7 +153,7 @@ TEST(LoopingProgram, IgnoringSigintItselfKeepsCtrlC)
     pty.send(ctrl_backslash.bytes);
     const int status = pty.wait();
     EXPECT_TRUE(ended_by(status, SIGTERM));
-    EXPECT_EQ(pty.output(), times(2, line));
+    EXPECT_EQ(shown(pty), times(2, line));
     EXPECT_TRUE(settings_as_found(pty));
 }
 
@@ -151,7 +169,7 @@ TEST(OtherCaller, InAnotherProcessGroupGoesOn)
         pty.send(key.bytes);
         const int status = pty.wait();
         EXPECT_TRUE(exited_with(status, 0));
-        EXPECT_EQ(pty.output().substr(0, line.size() + 9), line + "went on\r\n");
+        EXPECT_EQ(shown(pty).substr(0, line.size() + 9), line + "went on\r\n");
         EXPECT_TRUE(settings_as_found(pty));
     }
 }
@@ -170,7 +188,7 @@ TEST(OtherCaller, ShellScriptEndsByTheKeysSignal)
         pty.send(key.bytes);
         const int status = pty.wait();
         EXPECT_TRUE(exited_with(status, 128 + sig)) << "the script's shell";
-        EXPECT_EQ(pty.output(), line);
+        EXPECT_EQ(shown(pty), line);
         EXPECT_TRUE(settings_as_found(pty));
     }
 }
