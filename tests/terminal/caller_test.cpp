@@ -33,22 +33,37 @@ std::string times(int count, const std::string& text)
     return all;
 }
 
-// What the program and its PAUSE showed. qemu-user, running them for
-// another architecture, tells of a program that a signal ended in a line of
-// its own, which is not the program's.
+// What the program and its PAUSE showed. What runs them may tell of a
+// program that a signal ended in lines of its own, which are not the
+// program's: qemu-user, running them for another architecture, and
+// valgrind, reporting what such a program still held ("==<pid>== ...").
+bool is_runners_line(const std::string& text)
+{
+    if (text.rfind("qemu: uncaught target signal ", 0) == 0) {
+        return true;
+    }
+    const std::size_t digits = text.find_first_not_of("0123456789", 2);
+    return text.rfind("==", 0) == 0 && digits > 2 && digits != std::string::npos &&
+           text.compare(digits, 2, "==") == 0;
+}
+
 std::string shown(const Pty& pty)
 {
     std::string output = pty.output();
-    if (std::getenv("FISIKA_TEST_EMULATOR") == nullptr) {
+    if (std::getenv("FISIKA_TEST_EMULATOR") == nullptr && !under_launcher()) {
         return output;
     }
-    const std::string emulators = "qemu: uncaught target signal ";
-    for (std::size_t at = output.find(emulators); at != std::string::npos;
-         at = output.find(emulators, at)) {
+    std::string kept;
+    for (std::size_t at = 0; at < output.size();) {
         const std::size_t end = output.find('\n', at);
-        output.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+        const std::size_t next = end == std::string::npos ? output.size() : end + 1;
+        const std::string piece = output.substr(at, next - at);
+        if (!is_runners_line(piece)) {
+            kept += piece;
+        }
+        at = next;
     }
-    return output;
+    return kept;
 }
 
 // What a command writes to its standard output.
