@@ -2,7 +2,6 @@
 
 #ifdef __linux__
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -32,11 +31,11 @@ std::string_view field(std::string_view status, std::string_view name)
         if (end == std::string_view::npos) {
             end = status.size();
         }
-        // Trimmed, not substr(), which could throw: PAUSE has no C++ runtime.
-        std::string_view line = status;
-        line.remove_prefix(at);
-        line.remove_suffix(line.size() - (end - at));
-        if (line.size() >= name.size() && std::equal(name.begin(), name.end(), line.begin())) {
+        // Views made by hand: substr() would bring in the C++ runtime's
+        // exceptions, which PAUSE links without.
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): within status
+        std::string_view line(status.data() + at, end - at);
+        if (line.size() >= name.size() && std::string_view(line.data(), name.size()) == name) {
             line.remove_prefix(name.size());
             while (!line.empty() && (line.front() == '\t' || line.front() == ' ')) {
                 line.remove_prefix(1);
@@ -77,15 +76,15 @@ public:
         auto left = static_cast<std::uint64_t>(pid < 0 ? 0 : pid);
         do {
             --start_;
-            // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): room for all
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): it fits
             text_[start_] = static_cast<char>('0' + left % decimal);
             left /= decimal;
         } while (left != 0);
     }
     [[nodiscard]] std::string_view view() const
     {
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): a digit at least
-        return {&text_[start_], text_.size() - start_};
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): within text_
+        return {text_.data() + start_, text_.size() - start_};
     }
 
 private:
@@ -109,7 +108,7 @@ private:
     {
         for (const char byte : part) {
             if (size_ + 1 < text_.size()) {
-                // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): checked above
+                // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): bounded above
                 text_[size_++] = byte;
             }
         }
@@ -132,8 +131,8 @@ bool read_status(pid_t pid, Status& status)
     std::array<char, enough> text{};
     std::size_t size = 0;
     while (size < text.size()) {
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): size < text.size()
-        const ssize_t n = read(fd, &text[size], text.size() - size);
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): size < text.size()
+        const ssize_t n = read(fd, text.data() + size, text.size() - size);
         if (n < 0 && errno == EINTR) {
             continue;
         }

@@ -153,9 +153,7 @@ Character multibyte_character(int known, const unsigned char* bytes, std::size_t
         return length == static_cast<std::size_t>(-1) ? Character::broken : Character::whole;
 #endif
     }
-    // Not at(), whose throw would bring in the C++ runtime: known is an
-    // index into the table, from the lookup above.
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index)
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): known names a row
     const Multibyte& charset = multibyte_charsets[static_cast<std::size_t>(known)];
     const auto goes = [&](bool whole) {
         return std::any_of(charset.forms.begin(), charset.forms.end(),
