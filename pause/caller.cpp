@@ -31,8 +31,11 @@ std::string_view field(std::string_view status, std::string_view name)
         if (end == std::string_view::npos) {
             end = status.size();
         }
-        std::string_view line = status.substr(at, end - at);
-        if (line.substr(0, name.size()) == name) {
+        // Views made by hand: substr() would bring in the C++ runtime's
+        // exceptions, which PAUSE links without.
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): within status
+        std::string_view line(status.data() + at, end - at);
+        if (line.size() >= name.size() && std::string_view(line.data(), name.size()) == name) {
             line.remove_prefix(name.size());
             while (!line.empty() && (line.front() == '\t' || line.front() == ' ')) {
                 line.remove_prefix(1);
@@ -73,13 +76,15 @@ public:
         auto left = static_cast<std::uint64_t>(pid < 0 ? 0 : pid);
         do {
             --start_;
-            text_.at(start_) = static_cast<char>('0' + left % decimal);
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): it fits
+            text_[start_] = static_cast<char>('0' + left % decimal);
             left /= decimal;
         } while (left != 0);
     }
     [[nodiscard]] std::string_view view() const
     {
-        return {&text_.at(start_), text_.size() - start_};
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): within text_
+        return {text_.data() + start_, text_.size() - start_};
     }
 
 private:
@@ -103,7 +108,8 @@ private:
     {
         for (const char byte : part) {
             if (size_ + 1 < text_.size()) {
-                text_.at(size_++) = byte;
+                // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): bounded above
+                text_[size_++] = byte;
             }
         }
     }
@@ -125,7 +131,8 @@ bool read_status(pid_t pid, Status& status)
     std::array<char, enough> text{};
     std::size_t size = 0;
     while (size < text.size()) {
-        const ssize_t n = read(fd, &text.at(size), text.size() - size);
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): size < text.size()
+        const ssize_t n = read(fd, text.data() + size, text.size() - size);
         if (n < 0 && errno == EINTR) {
             continue;
         }

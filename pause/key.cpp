@@ -153,7 +153,8 @@ Character multibyte_character(int known, const unsigned char* bytes, std::size_t
         return length == static_cast<std::size_t>(-1) ? Character::broken : Character::whole;
 #endif
     }
-    const Multibyte& charset = multibyte_charsets.at(static_cast<std::size_t>(known));
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): known names a row
+    const Multibyte& charset = multibyte_charsets[static_cast<std::size_t>(known)];
     const auto goes = [&](bool whole) {
         return std::any_of(charset.forms.begin(), charset.forms.end(),
                            [&](const Form& form) { return fits(bytes, size, form, whole); });

@@ -33,6 +33,39 @@ std::string times(int count, const std::string& text)
     return all;
 }
 
+// What the program and its PAUSE showed. What runs them may tell of a
+// program that a signal ended in lines of its own, which are not the
+// program's: qemu-user, running them for another architecture, and
+// valgrind, reporting what such a program still held ("==<pid>== ...").
+bool is_runners_line(const std::string& text)
+{
+    if (text.rfind("qemu: uncaught target signal ", 0) == 0) {
+        return true;
+    }
+    const std::size_t digits = text.find_first_not_of("0123456789", 2);
+    return text.rfind("==", 0) == 0 && digits > 2 && digits != std::string::npos &&
+           text.compare(digits, 2, "==") == 0;
+}
+
+std::string shown(const Pty& pty)
+{
+    std::string output = pty.output();
+    if (std::getenv("FISIKA_TEST_EMULATOR") == nullptr && !under_launcher()) {
+        return output;
+    }
+    std::string kept;
+    for (std::size_t at = 0; at < output.size();) {
+        const std::size_t end = output.find('\n', at);
+        const std::size_t next = end == std::string::npos ? output.size() : end + 1;
+        const std::string piece = output.substr(at, next - at);
+        if (!is_runners_line(piece)) {
+            kept += piece;
+        }
+        at = next;
+    }
+    return kept;
+}
+
 // What a command writes to its standard output.
 std::string output_of(const char* command)
 {
@@ -90,7 +123,7 @@ TEST_P(LoopingProgram, EndsAtTheKey)
     pty.send(loop.key.bytes);
     const int status = pty.wait();
     EXPECT_TRUE(ended_by(status, SIGTERM));
-    EXPECT_EQ(pty.output(), times(2, before_pause + line));
+    EXPECT_EQ(shown(pty), times(2, before_pause + line));
     EXPECT_TRUE(settings_as_found(pty));
 }
 
@@ -117,7 +150,7 @@ TEST(LoopingProgram, CatchingSigtermRunsItsHandler)
     pty.send(ctrl_c.bytes);
     const int status = pty.wait();
     EXPECT_TRUE(exited_with(status, 3));
-    EXPECT_EQ(pty.output(), line + "cleanup\r\n");
+    EXPECT_EQ(shown(pty), line + "cleanup\r\n");
     EXPECT_TRUE(settings_as_found(pty));
 }
 
@@ -135,7 +168,7 @@ TEST(LoopingProgram, IgnoringSigintItselfKeepsCtrlC)
     pty.send(ctrl_backslash.bytes);
     const int status = pty.wait();
     EXPECT_TRUE(ended_by(status, SIGTERM));
-    EXPECT_EQ(pty.output(), times(2, line));
+    EXPECT_EQ(shown(pty), times(2, line));
     EXPECT_TRUE(settings_as_found(pty));
 }
 
@@ -151,7 +184,7 @@ TEST(OtherCaller, InAnotherProcessGroupGoesOn)
         pty.send(key.bytes);
         const int status = pty.wait();
         EXPECT_TRUE(exited_with(status, 0));
-        EXPECT_EQ(pty.output().substr(0, line.size() + 9), line + "went on\r\n");
+        EXPECT_EQ(shown(pty).substr(0, line.size() + 9), line + "went on\r\n");
         EXPECT_TRUE(settings_as_found(pty));
     }
 }
@@ -170,7 +203,7 @@ TEST(OtherCaller, ShellScriptEndsByTheKeysSignal)
         pty.send(key.bytes);
         const int status = pty.wait();
         EXPECT_TRUE(exited_with(status, 128 + sig)) << "the script's shell";
-        EXPECT_EQ(pty.output(), line);
+        EXPECT_EQ(shown(pty), line);
         EXPECT_TRUE(settings_as_found(pty));
     }
 }
