@@ -129,11 +129,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 class SmallStack : public testing::TestWithParam<int> {};
 
+constexpr int smallest_sanitized_stack_kib = 32;
+
 // Enter, a control byte, has TERM's entry read.
 TEST_P(SmallStack, EnterEndsTheWaitAndTheTerminalIsLeftAsFound)
 {
     if (under_launcher() || std::getenv("FISIKA_TEST_EMULATOR") != nullptr) {
         GTEST_SKIP() << "the launcher or the emulator would run on the small stack, not PAUSE";
+    }
+    // The sanitizers' frames and their runtime's (an intercepted call bound
+    // lazily, say) are on the same stack: 16 KiB is then too small in some
+    // runs, as where the stack happens to begin decides.
+    if (SANITIZED && GetParam() < smallest_sanitized_stack_kib) {
+        GTEST_SKIP() << "the sanitizers need more of the stack than PAUSE does";
     }
     const std::string limit = std::to_string(GetParam());
     Pty pty(
