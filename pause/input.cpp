@@ -45,7 +45,6 @@ public:
                 // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): bounded above
                 table_.add(keys_[i].bytes);
             }
-            table_.sort();
         }
         return read_ ? &table_ : nullptr;
     }

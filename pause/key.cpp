@@ -327,24 +327,17 @@ void KeyTable::add(std::string_view key)
     }
 }
 
-void KeyTable::sort()
-{
-    auto* const end = keys_.begin() + size_; // NOLINT: within the array
-    std::sort(keys_.begin(), end);
-    size_ = static_cast<std::size_t>(std::unique(keys_.begin(), end) - keys_.begin());
-}
-
-// The keys that start with bytes sort from bytes on, the first right there.
 KeyTable::Match KeyTable::match(std::string_view bytes) const
 {
-    const auto* const end = keys_.begin() + size_; // NOLINT: within the array
-    const auto* found = std::lower_bound(keys_.begin(), end, bytes);
-    const bool whole = found != end && *found == bytes;
-    if (whole) {
-        ++found; // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic): within the array
+    bool whole = false;
+    bool prefix = false;
+    for (std::size_t i = 0; i < size_ && !(whole && prefix); ++i) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): bounded above
+        const std::string_view key = keys_[i];
+        if (key.size() >= bytes.size() && std::string_view(key.data(), bytes.size()) == bytes) {
+            (key.size() == bytes.size() ? whole : prefix) = true;
+        }
     }
-    const bool prefix = found != end && found->size() > bytes.size() &&
-                        std::string_view(found->data(), bytes.size()) == bytes;
     if (whole) {
         return prefix ? Match::whole_and_prefix : Match::whole;
     }

@@ -45,12 +45,10 @@ public:
         for (const auto& key : keys) {
             add(key);
         }
-        sort();
     }
-    // Adds a key; call sort() once all are there. Empty keys, keys longer
-    // than longest_key and keys beyond capacity are left out.
+    // Adds a key. Empty keys, keys longer than longest_key and keys beyond
+    // capacity are left out.
     void add(std::string_view key);
-    void sort();
 
     enum class Match {
         none,             // neither a key nor the start of one
@@ -62,7 +60,9 @@ public:
     [[nodiscard]] bool empty() const { return size_ == 0; }
 
 private:
-    std::array<std::string_view, capacity> keys_{}; // sorted, each once, after sort()
+    // In the entry's order: a key is matched a few bytes at a time, once, so
+    // a look through them all costs less than sorting them first.
+    std::array<std::string_view, capacity> keys_{};
     std::size_t size_ = 0;
 };
 
