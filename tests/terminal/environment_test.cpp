@@ -143,16 +143,21 @@ TEST_P(SmallStack, EnterEndsTheWaitAndTheTerminalIsLeftAsFound)
     if (SANITIZED && GetParam() < smallest_sanitized_stack_kib) {
         GTEST_SKIP() << "the sanitizers need more of the stack than PAUSE does";
     }
+    // The stack holds the environment too, which a build's (dh's flags, say)
+    // makes many kB long: PAUSE gets TERM alone, so that the limit is
+    // PAUSE's own.
     const std::string limit = std::to_string(GetParam());
-    Pty pty(
-        {"sh", "-c", "ulimit -s " + limit + R"( && exec $FISIKA_TEST_EMULATOR "$0")", PAUSE_PATH},
-        path_with_bin(), Pty::Session::leader, Pty::Blocking::yes, {"TERM=xterm"});
+    Pty pty({"sh", "-c", "ulimit -s " + limit + R"( && exec env -i TERM=xterm "$0")", PAUSE_PATH},
+            path_with_bin(), Pty::Session::leader, Pty::Blocking::yes, {"TERM=xterm"});
     ASSERT_TRUE(pty.read_until(prompt));
     pty.send("\r");
     expect_key_ended_it(pty);
 }
 
-INSTANTIATE_TEST_SUITE_P(KiB, SmallStack, testing::Values(16, 32, 64, 96),
+// Not less than 20 KiB: below it, where the kernel happens to begin the
+// stack makes one start in fifty of any program fail (16 KiB: /bin/true as
+// well).
+INSTANTIATE_TEST_SUITE_P(KiB, SmallStack, testing::Values(20, 32, 64, 96),
                          [](const testing::TestParamInfo<int>& param_info) {
                              return std::to_string(param_info.param);
                          });
