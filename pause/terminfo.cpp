@@ -329,7 +329,7 @@ std::size_t read_from(std::string_view folder, std::string_view name,
     const auto first = static_cast<unsigned char>(name.front());
     const std::array<char, 2> code{hex[first >> 4U], hex[first & 0xFU]};
     for (const std::string_view first_folder :
-         {name.substr(0, 1), std::string_view(code.data(), code.size())}) {
+         {std::string_view(name.data(), 1), std::string_view(code.data(), code.size())}) {
         if (make_path({folder, subfolder, "/", first_folder, "/", name})) {
             if (const std::size_t size = read_entry()) {
                 return size;
@@ -357,7 +357,11 @@ std::size_t find_entry(std::string_view name)
     std::string_view dirs = variable("TERMINFO_DIRS");
     while (!dirs.empty()) {
         const std::size_t colon = dirs.find(':');
-        if (const std::size_t size = read_from(dirs.substr(0, colon), name)) {
+        // Not substr(), whose throw would bring in the C++ runtime where it
+        // is not inlined (a debug build).
+        const std::string_view dir(dirs.data(),
+                                   colon == std::string_view::npos ? dirs.size() : colon);
+        if (const std::size_t size = read_from(dir, name)) {
             return size;
         }
         dirs.remove_prefix(colon == std::string_view::npos ? dirs.size() : colon + 1);
