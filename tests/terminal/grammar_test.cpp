@@ -178,6 +178,13 @@ constexpr Charset koi8 = Charset::single_byte_full;
 constexpr Charset multibyte = Charset::multibyte;
 
 const std::vector<std::string> sco_console = {"\x1b[M", "\x1b[O", "\x1b[I", "\x1b[A"};
+// Keys of a terminal that sends 8-bit controls (xterm-8bit's Up, F1, F5).
+const std::vector<std::string> eight_bit_keys = {"\x8f"
+                                                 "A",
+                                                 "\x9b"
+                                                 "11~",
+                                                 "\x9b"
+                                                 "15~"};
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, Scripts,
@@ -225,12 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                key,
                latin1,
                true,
-               {"\x8f"
-                "A",
-                "\x9b"
-                "11~",
-                "\x9b"
-                "15~"}},
+               eight_bit_keys},
         Script{"key_of_8bit_terminal",
                {"\x9b"
                 "15~yz"},
@@ -238,12 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                key,
                latin1,
                true,
-               {"\x8f"
-                "A",
-                "\x9b"
-                "11~",
-                "\x9b"
-                "15~"}},
+               eight_bit_keys},
         Script{"latin1_e_acute", {"\xe9yz"}, "yz", key, latin1},
         Script{"euc_jp_kana", {"\xa4\xa2yz"}, "yz", key, multibyte, true, {}, "EUC-JP"},
         Script{"euc_jp_jis_x_0212", {"\x8f\xb0\xa1yz"}, "yz", key, multibyte, true, {}, "EUC-JP"},
