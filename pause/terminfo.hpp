@@ -27,3 +27,7 @@ std::size_t keys_of_entry(const unsigned char* entry_bytes, std::size_t size, Te
 // else (a FIFO, a terminal) is no entry. None without an entry for TERM, or
 // in a build that reads none. The strings stay until the next call.
 std::size_t terminal_keys(TerminfoKey* keys, std::size_t capacity);
+
+// The same keys' bytes alone, without their names: what a reader of keys
+// needs, at half the room.
+std::size_t terminal_key_bytes(std::string_view* keys, std::size_t capacity);
