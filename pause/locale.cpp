@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,22 +31,26 @@ constexpr unsigned modifier_part = 8;
 
 constexpr std::size_t longest_name = 255; // the C library's own limit
 
-// s from from up to to, as far as it goes.
-std::string_view between(std::string_view s, std::size_t from, std::size_t to)
+// text from from up to end, as far as it goes.
+std::string_view between(std::string_view text, std::size_t from, std::size_t end)
 {
-    to = std::min(to, s.size());
-    s.remove_suffix(s.size() - to);
-    s.remove_prefix(std::min(from, to));
-    return s;
+    end = std::min(end, text.size());
+    text.remove_suffix(text.size() - end);
+    text.remove_prefix(std::min(from, end));
+    return text;
 }
 
 // A codeset as the C library files it: its letters in lower case and its
 // digits, "iso" before digits alone (ISO-8859-1 as iso88591, UTF-8 as
 // utf8). Empty where it does not fit.
-std::string_view normalized(std::string_view codeset, std::array<char, 64>& into)
+std::string_view normalized(std::string_view codeset, CodesetName& into)
 {
-    const auto alphanumeric = [](char c) { return std::isalnum(static_cast<unsigned char>(c)); };
-    const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)); };
+    const auto alphanumeric = [](char byte) {
+        return std::isalnum(static_cast<unsigned char>(byte)) != 0;
+    };
+    const auto digit = [](char byte) {
+        return std::isdigit(static_cast<unsigned char>(byte)) != 0;
+    };
     const auto kept =
         static_cast<std::size_t>(std::count_if(codeset.begin(), codeset.end(), alphanumeric));
     const bool digits_alone =
@@ -53,9 +60,10 @@ std::string_view normalized(std::string_view codeset, std::array<char, 64>& into
         return {};
     }
     std::size_t size = prefix.size();
-    for (const char c : codeset) {
-        if (alphanumeric(c)) {
-            into[size++] = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char byte : codeset) {
+        if (alphanumeric(byte)) {
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): fits, as above
+            into[size++] = static_cast<char>(std::tolower(static_cast<unsigned char>(byte)));
         }
     }
     return {into.data(), size};
@@ -144,29 +152,46 @@ constexpr std::uint32_t name_entry_size = 12;  // a hash, a name, a record
 constexpr std::uint32_t record_entry_size = 8; // an offset, a length
 constexpr std::uint32_t ctype_magic = 0x20090720;
 constexpr std::uint32_t other_magic = 0x20031115; // with the category's number
+constexpr off_t category_header_size = 8;         // the magic number, the count of items
+constexpr off_t word_size = sizeof(std::uint32_t);
 
 constexpr std::string_view c_codeset = "ANSI_X3.4-1968";
-constexpr std::size_t longest_codeset = 64;
 
 // What use_user_locale() found; the C locale's until then.
-std::array<char, longest_codeset> codeset_found{};
-std::string_view chosen_codeset = c_codeset;
-bool chosen_single_byte = true;
-const char* chosen_messages = "C";
+struct Chosen {
+    CodesetName codeset{};
+    std::string_view codeset_name = c_codeset;
+    bool single_byte = true;
+    const char* messages = "C";
+};
 
-std::array<char, 4096> path{}; // static storage: a path's pages touched only as far as it goes
+Chosen& chosen()
+{
+    static Chosen found;
+    return found;
+}
+
+constexpr std::size_t longest_path = 4096; // PATH_MAX
+using Path = std::array<char, longest_path>;
+
+// Static storage: a path's pages touched only as far as it goes.
+Path& path()
+{
+    static Path found;
+    return found;
+}
 
 // What PAUSE takes of a locale's category.
 struct Taken {
-    std::array<char, longest_codeset> codeset{}; // LC_CTYPE's
-    std::uint32_t longest_character = 1;         // LC_CTYPE's
+    CodesetName codeset{};               // LC_CTYPE's
+    std::uint32_t longest_character = 1; // LC_CTYPE's
 };
 
-bool read_at(int fd, off_t at, void* into, std::size_t size)
+bool read_at(int fd, off_t place, void* into, std::size_t size)
 {
     auto* bytes = static_cast<char*>(into);
     while (size > 0) {
-        const ssize_t n = pread(fd, bytes, size, at);
+        const ssize_t n = pread(fd, bytes, size, place);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -175,22 +200,31 @@ bool read_at(int fd, off_t at, void* into, std::size_t size)
         }
         bytes += n; // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic): within into
         size -= static_cast<std::size_t>(n);
-        at += n;
+        place += n;
     }
     return true;
 }
 
-bool word_at(int fd, off_t at, std::uint32_t& word)
+bool word_at(int fd, off_t place, std::uint32_t& word)
 {
-    return read_at(fd, at, &word, sizeof word);
+    return read_at(fd, place, &word, sizeof word);
 }
 
-// A category's data at at in fd, size bytes: its magic number, the number of
-// its items and where each begins, then the items. True where it is whole
-// enough for the C library to take it; its codeset, and for LC_CTYPE the
-// longest character, into taken.
-bool take(int fd, off_t at, std::uint32_t size, int category, Taken& taken)
+// Where a category's data lies: in fd, from start on, size bytes.
+struct CategoryData {
+    int fd;
+    off_t start;
+    std::uint32_t size;
+};
+
+// A category's data: its magic number, the number of its items and where
+// each begins, then the items. True where it is whole enough for the C
+// library to take it; its codeset, and for LC_CTYPE the longest character,
+// into taken.
+bool take(const CategoryData& data, int category, Taken& taken)
 {
+    const int fd = data.fd;
+    const off_t start = data.start;
     std::uint32_t magic = 0;
     std::uint32_t items = 0;
     const bool ctype = category == LC_CTYPE;
@@ -198,38 +232,50 @@ bool take(int fd, off_t at, std::uint32_t size, int category, Taken& taken)
         ctype ? ctype_magic : other_magic ^ static_cast<std::uint32_t>(category);
     const auto needed =
         static_cast<std::uint32_t>(_NL_ITEM_INDEX(ctype ? _NL_NUM_LC_CTYPE : _NL_NUM_LC_MESSAGES));
-    if (!word_at(fd, at, magic) || !word_at(fd, at + 4, items) || magic != expected ||
+    if (!word_at(fd, start, magic) || !word_at(fd, start + word_size, items) || magic != expected ||
         items < needed) {
         return false;
     }
     const auto item_at = [&](nl_item item, std::uint32_t& offset) {
         const auto index = static_cast<off_t>(_NL_ITEM_INDEX(item));
-        return word_at(fd, at + 8 + 4 * index, offset) && offset < size;
+        return word_at(fd, start + category_header_size + word_size * index, offset) &&
+               offset < data.size;
     };
     std::uint32_t codeset_at = 0;
     std::uint32_t longest_at = 0;
     if (!item_at(ctype ? CODESET : _NL_MESSAGES_CODESET, codeset_at) ||
         (ctype && (!item_at(_NL_CTYPE_MB_CUR_MAX, longest_at) ||
-                   !word_at(fd, at + longest_at, taken.longest_character)))) {
+                   !word_at(fd, start + longest_at, taken.longest_character)))) {
         return false;
     }
-    const std::size_t length = std::min<std::size_t>(taken.codeset.size(), size - codeset_at);
+    // As far as its NUL, which comes before the end of codeset.
+    const std::size_t length = std::min<std::size_t>(taken.codeset.size(), data.size - codeset_at);
     taken.codeset.fill('\0');
-    return read_at(fd, at + codeset_at, taken.codeset.data(), length) &&
-           taken.codeset.back() == '\0' && taken.codeset.front() != '\0';
+    if (!read_at(fd, start + codeset_at, taken.codeset.data(), length)) {
+        return false;
+    }
+    const std::size_t end = std::string_view(taken.codeset.data(), length).find('\0');
+    if (end == 0 || end == std::string_view::npos) {
+        return false;
+    }
+    std::fill(std::next(taken.codeset.begin(), static_cast<std::ptrdiff_t>(end)),
+              taken.codeset.end(), '\0');
+    return true;
 }
 
 // The name as the archive files it: its codeset normalized.
-std::string_view archive_name(std::string_view name, std::array<char, 512>& into)
+std::string_view archive_name(std::string_view name, std::array<char, name_capacity>& into)
 {
     const std::size_t dot = name.find('.');
     if (dot == std::string_view::npos || dot + 1 == name.size() || name[dot + 1] == '@') {
         return name;
     }
-    const std::size_t at = std::min(name.find('@', dot), name.size());
-    std::array<char, longest_codeset> codeset_normalized{};
-    const std::string_view codeset = normalized(between(name, dot + 1, at), codeset_normalized);
-    if (!joined_into(into, {between(name, 0, dot + 1), codeset, between(name, at, name.size())})) {
+    const std::size_t modifier = std::min(name.find('@', dot), name.size());
+    CodesetName codeset_normalized{};
+    const std::string_view codeset =
+        normalized(between(name, dot + 1, modifier), codeset_normalized);
+    if (!joined_into(into,
+                     {between(name, 0, dot + 1), codeset, between(name, modifier, name.size())})) {
         return name;
     }
     return into.data();
@@ -238,10 +284,11 @@ std::string_view archive_name(std::string_view name, std::array<char, 512>& into
 std::uint32_t archive_hash(std::string_view name)
 {
     auto hash = static_cast<std::uint32_t>(name.size());
-    for (const char c : name) {
+    for (const char byte : name) {
         constexpr int rotation = 9;
-        hash = (hash << rotation) | (hash >> (32 - rotation));
-        hash += static_cast<unsigned char>(c);
+        hash =
+            (hash << rotation) | (hash >> (std::numeric_limits<std::uint32_t>::digits - rotation));
+        hash += static_cast<unsigned char>(byte);
     }
     return hash != 0 ? hash : ~std::uint32_t{0};
 }
@@ -251,13 +298,13 @@ std::uint32_t archive_hash(std::string_view name)
 // setlocale() would map the whole archive.
 bool from_archive(std::string_view asked, int category, Taken& taken)
 {
-    const int fd = joined_into(path, {locale_folder, "/", archive_name_in_folder})
-                       ? open(path.data(), O_RDONLY | O_CLOEXEC) // NOLINT: open's flags
+    const int fd = joined_into(path(), {locale_folder, "/", archive_name_in_folder})
+                       ? open(path().data(), O_RDONLY | O_CLOEXEC) // NOLINT: open's flags
                        : -1;
     if (fd < 0) {
         return false;
     }
-    std::array<char, 512> filed{};
+    std::array<char, name_capacity> filed{};
     const std::string_view name = archive_name(asked, filed);
     std::array<std::uint32_t, archive_header_words> header{};
     bool found = false;
@@ -268,7 +315,7 @@ bool from_archive(std::string_view asked, int category, Taken& taken)
         const std::uint32_t hash = archive_hash(name);
         std::uint32_t index = hash % entries;
         const std::uint32_t step = 1 + hash % (entries - 2);
-        std::array<char, 512> filed_name{};
+        std::array<char, name_capacity> filed_name{};
         for (std::uint32_t probe = 0; probe < entries; ++probe) {
             std::array<std::uint32_t, 3> entry{}; // hash, name, record
             if (!read_at(fd, table + off_t{index} * name_entry_size, entry.data(), sizeof entry) ||
@@ -277,13 +324,14 @@ bool from_archive(std::string_view asked, int category, Taken& taken)
             }
             if (entry[0] == hash && read_at(fd, entry[1], filed_name.data(), name.size() + 1) &&
                 std::string_view(filed_name.data(), name.size()) == name &&
+                // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): name fits
                 filed_name[name.size()] == '\0') {
                 std::array<std::uint32_t, 2> record{}; // offset, length
                 found = read_at(fd,
                                 off_t{entry[2]} + 4 +
                                     off_t{record_entry_size} * static_cast<off_t>(category),
                                 record.data(), sizeof record) &&
-                        take(fd, record[0], record[1], category, taken);
+                        take({fd, record[0], record[1]}, category, taken);
                 break;
             }
             index = index >= entries - step ? index - (entries - step) : index + step;
@@ -303,14 +351,13 @@ std::string_view codeset_asked(std::string_view name)
     return between(name, dot + 1, name.find('@', dot));
 }
 
-
 // The category's file of a locale's folder, or the file in it where that is
 // a folder, as the C library has its LC_MESSAGES: -1 where there is none.
 int category_file(std::string_view category_name, struct stat& status)
 {
     for (int tries = 0; tries < 2; ++tries) {
         // Not blocking at a FIFO put there.
-        const int fd = open(path.data(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // NOLINT
+        const int fd = open(path().data(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // NOLINT
         if (fd < 0) {
             return -1;
         }
@@ -318,9 +365,9 @@ int category_file(std::string_view category_name, struct stat& status)
             return fd;
         }
         close(fd);
-        const std::size_t size = std::string_view(path.data()).size();
+        const std::size_t size = std::string_view(path().data()).size();
         if (tries > 0 || !S_ISDIR(status.st_mode) ||
-            !joined_into(path, {std::string_view(path.data(), size), "/SYS_", category_name})) {
+            !joined_into(path(), {std::string_view(path().data(), size), "/SYS_", category_name})) {
             return -1;
         }
     }
@@ -329,28 +376,30 @@ int category_file(std::string_view category_name, struct stat& status)
 
 // The category of the locale name in folder, under the first of the names
 // it stands for that has it whole.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a folder, then a name in it
 bool from_folder(std::string_view folder, std::string_view name, int category,
                  std::string_view category_name, Taken& taken)
 {
     NameVariants variants(name);
-    std::array<char, longest_codeset> asked_normalized{};
+    CodesetName asked_normalized{};
     const std::string_view asked = normalized(codeset_asked(name), asked_normalized);
     for (std::string_view variant = variants.next(); !variant.empty(); variant = variants.next()) {
         struct stat status {};
-        const int fd = joined_into(path, {folder, "/", variant, "/", category_name})
+        const int fd = joined_into(path(), {folder, "/", variant, "/", category_name})
                            ? category_file(category_name, status)
                            : -1;
         if (fd < 0) {
             continue;
         }
-        const bool found = status.st_size <= UINT32_MAX &&
-                           take(fd, 0, static_cast<std::uint32_t>(status.st_size), category, taken);
+        const bool found =
+            status.st_size <= UINT32_MAX &&
+            take({fd, 0, static_cast<std::uint32_t>(status.st_size)}, category, taken);
         close(fd);
         if (!found) {
             continue;
         }
         // A locale of another codeset than the one asked for is none.
-        std::array<char, longest_codeset> own_normalized{};
+        CodesetName own_normalized{};
         return asked.empty() || normalized(taken.codeset.data(), own_normalized) == asked;
     }
     return false;
@@ -409,30 +458,31 @@ void use_user_locale()
 {
     Taken taken;
     const char* ctype = asked_for("LC_CTYPE");
+    Chosen& found = chosen();
     if (ctype != nullptr && find(ctype, LC_CTYPE, "LC_CTYPE", taken)) {
-        codeset_found = taken.codeset;
-        chosen_codeset = codeset_found.data();
-        chosen_single_byte = taken.longest_character == 1;
+        found.codeset = taken.codeset;
+        found.codeset_name = found.codeset.data();
+        found.single_byte = taken.longest_character == 1;
     }
-    const char* messages_asked = asked_for("LC_MESSAGES");
-    if (messages_asked != nullptr && find(messages_asked, LC_MESSAGES, "LC_MESSAGES", taken)) {
-        chosen_messages = messages_asked;
+    const char* messages = asked_for("LC_MESSAGES");
+    if (messages != nullptr && find(messages, LC_MESSAGES, "LC_MESSAGES", taken)) {
+        found.messages = messages;
     }
 }
 
 std::string_view locale_codeset()
 {
-    return chosen_codeset;
+    return chosen().codeset_name;
 }
 
 bool locale_single_byte()
 {
-    return chosen_single_byte;
+    return chosen().single_byte;
 }
 
 const char* messages_locale()
 {
-    return chosen_messages;
+    return chosen().messages;
 }
 
 #else

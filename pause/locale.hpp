@@ -9,11 +9,13 @@
 
 #include <string_view>
 
+// NOLINTBEGIN(cppcoreguidelines-macro-usage): chooses code, as the build's definitions do
 #if FISIKA_LOAD_NO_CONVERTERS && defined(__GLIBC__)
 #define FISIKA_READS_LOCALES 1
 #else
 #define FISIKA_READS_LOCALES 0
 #endif
+// NOLINTEND(cppcoreguidelines-macro-usage)
 
 // Sets the character set and the messages' locale from the environment, as
 // setlocale(category, "") does: LC_ALL, then the category's own variable,
@@ -44,6 +46,7 @@ template <std::size_t capacity>
 bool joined_into(std::array<char, capacity>& into, std::initializer_list<std::string_view> parts)
 {
     std::size_t size = 0;
+    // NOLINTBEGIN(cppcoreguidelines-pro-bounds-constant-array-index): within, as checked
     for (const std::string_view part : parts) {
         if (part.size() >= capacity - size) {
             return false;
@@ -52,8 +55,14 @@ bool joined_into(std::array<char, capacity>& into, std::initializer_list<std::st
         size += part.size();
     }
     into[size] = '\0';
+    // NOLINTEND(cppcoreguidelines-pro-bounds-constant-array-index)
     return true;
 }
+
+// The longest codeset name and locale name that PAUSE takes, with their NULs.
+constexpr std::size_t codeset_capacity = 64;
+constexpr std::size_t name_capacity = 512;
+using CodesetName = std::array<char, codeset_capacity>;
 
 // The first entry of a list of them that separator parts, taken off it.
 std::string_view first_taken(std::string_view& list, char separator);
@@ -74,10 +83,10 @@ private:
     std::string_view territory_;
     std::string_view codeset_;
     std::string_view modifier_;
-    std::array<char, 64> normalized_{};
+    CodesetName normalized_{};
     std::string_view normalized_codeset_;
     unsigned parts_ = 0; // which of them the name has (locale.cpp)
     int next_ = 0;       // the parts of the next name
-    std::array<char, 512> name_{};
+    std::array<char, name_capacity> name_{};
 };
 #endif

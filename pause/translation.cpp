@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -115,12 +116,33 @@ constexpr int revision_shift = 16;
 constexpr std::size_t longest_message = 1024;
 
 #if FISIKA_NLS
-const char* catalogs_folder = nullptr; // PAUSE's own, once use_translations() has found it
+// PAUSE's own catalogs' folder, once use_translations() has found it. Static
+// storage: a path's pages touched only as far as it goes.
+Path& catalogs_folder()
+{
+    static Path folder;
+    return folder;
+}
 #endif
 
 // The translations found, for the rest of the run.
-std::array<char, 4096> kept{};
-std::size_t kept_size = 0;
+constexpr std::size_t kept_capacity = 4096;
+struct Kept {
+    std::array<char, kept_capacity> text;
+    std::size_t size;
+};
+
+Kept& kept()
+{
+    static Kept translations;
+    return translations;
+}
+
+// A string of a catalog's table: its length and where it begins.
+struct Entry {
+    std::uint32_t length = 0;
+    std::uint32_t offset = 0;
+};
 
 class Catalog {
 public:
@@ -128,7 +150,8 @@ public:
         : fd_(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC)) // NOLINT: open's flags
     {
         struct stat status {};
-        std::array<std::uint32_t, 5> header{}; // magic, revision, count, originals, translations
+        constexpr std::size_t header_words = 5; // magic, revision, count, originals, translations
+        std::array<std::uint32_t, header_words> header{};
         if (fd_ < 0 || fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode) ||
             !read_at(0, header.data(), sizeof header)) {
             return;
@@ -160,7 +183,7 @@ public:
     Catalog& operator=(Catalog&&) = delete;
 
     // The translation of message, kept; nullptr where it has none.
-    const char* find(std::string_view message) const
+    [[nodiscard]] const char* find(std::string_view message) const
     {
         if (!valid_ || message.size() >= longest_message) {
             return nullptr;
@@ -170,14 +193,13 @@ public:
         std::uint32_t high = count_;
         while (low < high) {
             const std::uint32_t middle = low + (high - low) / 2;
-            std::uint32_t length = 0;
-            std::uint32_t at = 0;
-            if (!entry(originals_, middle, length, at)) {
+            Entry entry;
+            if (!entry_of(originals_, middle, entry)) {
                 return nullptr;
             }
             // Enough of it to tell: one byte beyond message's, where it has it.
-            const std::size_t read = std::min<std::size_t>(length, message.size() + 1);
-            if (!read_at(at, original.data(), read)) {
+            const std::size_t read = std::min<std::size_t>(entry.length, message.size() + 1);
+            if (!read_at(entry.offset, original.data(), read)) {
                 return nullptr;
             }
             const int order = std::string_view(original.data(), read).compare(message);
@@ -199,11 +221,11 @@ private:
         return swapped_ ? __builtin_bswap32(word) : word;
     }
 
-    bool read_at(off_t at, void* into, std::size_t size) const
+    bool read_at(off_t place, void* into, std::size_t size) const
     {
         auto* bytes = static_cast<char*>(into);
         while (size > 0) {
-            const ssize_t n = pread(fd_, bytes, size, at);
+            const ssize_t n = pread(fd_, bytes, size, place);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -212,42 +234,42 @@ private:
             }
             bytes += n; // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic): within into
             size -= static_cast<std::size_t>(n);
-            at += n;
+            place += n;
         }
         return true;
     }
 
-    // The length and place of a table's string.
-    bool entry(std::uint32_t table, std::uint32_t index, std::uint32_t& length,
-               std::uint32_t& at) const
+    // The string of a table at index.
+    bool entry_of(std::uint32_t table, std::uint32_t index, Entry& entry) const
     {
         std::array<std::uint32_t, 2> words{};
         if (!read_at(off_t{table} + off_t{index} * off_t{sizeof words}, words.data(),
                      sizeof words)) {
             return false;
         }
-        length = in_order(words[0]);
-        at = in_order(words[1]);
+        entry.length = in_order(words[0]);
+        entry.offset = in_order(words[1]);
         return true;
     }
 
-    const char* translation(std::uint32_t index) const
+    [[nodiscard]] const char* translation(std::uint32_t index) const
     {
-        std::uint32_t length = 0;
-        std::uint32_t at = 0;
-        if (!entry(translations_, index, length, at) || length == 0 ||
-            length >= kept.size() - kept_size) {
+        Kept& translations = kept();
+        Entry entry;
+        if (!entry_of(translations_, index, entry) || entry.length == 0 ||
+            entry.length >= translations.text.size() - translations.size) {
             return nullptr;
         }
-        char* text = &kept[kept_size];
-        if (!read_at(at, text, length)) {
+        char* text =
+            std::next(translations.text.data(), static_cast<std::ptrdiff_t>(translations.size));
+        if (!read_at(entry.offset, text, entry.length)) {
             return nullptr;
         }
         // A translation ends at its first NUL, where its plural forms begin.
         const std::size_t end =
-            std::min(std::string_view(text, length).find('\0'), std::size_t{length});
-        text[end] = '\0'; // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic): within kept
-        kept_size += end + 1;
+            std::min(std::string_view(text, entry.length).find('\0'), std::size_t{entry.length});
+        *std::next(text, static_cast<std::ptrdiff_t>(end)) = '\0';
+        translations.size += end + 1;
         return text;
     }
 
@@ -263,11 +285,12 @@ private:
 // first of the user's languages that has it, as gettext looks for it: the
 // LANGUAGE list where the messages' locale is not C, or that locale, each
 // by the names it stands for; nullptr where none has it.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a domain, then a message of it
 const char* translated(const char* folder, std::string_view catalog_domain,
                        std::string_view message)
 {
     const std::string_view locale = messages_locale();
-    if (folder == nullptr || locale == "C" || locale == "POSIX") {
+    if (folder == nullptr || *folder == '\0' || locale == "C" || locale == "POSIX") {
         return nullptr;
     }
     const char* language = std::getenv("LANGUAGE");
@@ -308,10 +331,14 @@ void use_translations()
         return;
     }
 #if FISIKA_READS_LOCALES && FISIKA_NLS
-    static Path catalogs; // static storage: a path's pages touched only as far as it goes
-    catalogs_folder = executable_dir(catalogs) && joined(catalogs, LOCALE_DIR_FROM_BIN)
-                          ? catalogs.data()
-                          : bindtextdomain(domain, nullptr);
+    // Beside the executable, or where the C library's own catalogs are.
+    Path& folder = catalogs_folder();
+    if (!executable_dir(folder) || !joined(folder, LOCALE_DIR_FROM_BIN)) {
+        const char* system_folder = bindtextdomain(domain, nullptr);
+        if (system_folder == nullptr || !joined_into(folder, {system_folder})) {
+            folder[0] = '\0';
+        }
+    }
 #elif !FISIKA_READS_LOCALES
 #if FISIKA_LOAD_NO_CONVERTERS
     bind_textdomain_codeset("libc", catalogs_charset); // strerror()'s
@@ -335,7 +362,7 @@ void use_translations()
 const char* tr(const char* message)
 {
 #if FISIKA_READS_LOCALES && FISIKA_NLS
-    const char* translation = translated(catalogs_folder, domain, message);
+    const char* translation = translated(catalogs_folder().data(), domain, message);
     return translation != nullptr && shown_as_is(translation) ? translation : message;
 #elif FISIKA_NLS
     const char* translation = gettext(message);
