@@ -115,8 +115,7 @@ struct Text {
 
 // The string whose offset is the index-th at strings.offsets; none where
 // it is absent, cancelled, or begins past the table's last end (see
-// up_to_last_end()). A key is a few bytes: a look for its end costs less
-// than a call of memchr().
+// up_to_last_end()): any other has its end there, to be found unbounded.
 Text string_of(const Bytes& entry, const Strings& strings, std::size_t index)
 {
     const int offset = entry.value_at(strings.offsets + 2 * index);
