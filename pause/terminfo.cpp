@@ -22,9 +22,13 @@ constexpr std::size_t extended_header_size = 10;
 
 // The standard key strings, by their place among the standard strings; the
 // order is the format's. kmous, a report, is left out.
+constexpr std::size_t longest_standard_name = 5; // kctab, kdch1, ...
 struct StandardKey {
-    std::size_t index;
-    std::string_view name;
+    unsigned short index;
+    // In place, not a pointer: a table of pointers is relocated, and so
+    // written, at every start of PAUSE, which most often reads no entry.
+    // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
+    char name[longest_standard_name + 1];
 };
 constexpr std::array<StandardKey, 149> standard_keys = {{
     {55, "kbs"},   {56, "ktbc"},  {57, "kclr"},  {58, "kctab"}, {59, "kdch1"}, {60, "kdl1"},
@@ -115,8 +119,7 @@ struct Text {
 
 // The string whose offset is the index-th at strings.offsets; none where
 // it is absent, cancelled, or begins past the table's last end (see
-// up_to_last_end()). A key is a few bytes: a look for its end costs less
-// than a call of memchr().
+// up_to_last_end()): any other has its end there, to be found unbounded.
 Text string_of(const Bytes& entry, const Strings& strings, std::size_t index)
 {
     const int offset = entry.value_at(strings.offsets + 2 * index);
@@ -260,7 +263,7 @@ std::size_t read_keys(const unsigned char* entry_bytes, std::size_t size, Key* k
     Keys<Key> found(keys, capacity);
     for (const StandardKey& key : standard_keys) {
         if (key.index < count(strings)) {
-            found.add(key.name, string_of(entry, standard, key.index));
+            found.add(static_cast<const char*>(key.name), string_of(entry, standard, key.index));
         }
     }
     add_extended(entry, even(table + count(table_size)), number_size, found);
