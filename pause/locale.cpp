@@ -152,8 +152,8 @@ constexpr std::uint32_t name_entry_size = 12;  // a hash, a name, a record
 constexpr std::uint32_t record_entry_size = 8; // an offset, a length
 constexpr std::uint32_t ctype_magic = 0x20090720;
 constexpr std::uint32_t other_magic = 0x20031115; // with the category's number
-constexpr off_t category_header_size = 8;         // the magic number, the count of items
-constexpr off_t word_size = sizeof(std::uint32_t);
+constexpr std::uint32_t category_header_size = 8; // the magic number, the count of items
+constexpr std::uint32_t word_size = sizeof(std::uint32_t);
 
 constexpr std::string_view c_codeset = "ANSI_X3.4-1968";
 
@@ -187,8 +187,11 @@ struct Taken {
     std::uint32_t longest_character = 1; // LC_CTYPE's
 };
 
-bool read_at(int fd, off_t place, void* into, std::size_t size)
+// The archive's offsets are 32 bits; one beyond off_t fails to be read.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): pread()'s order
+bool read_at(int fd, std::uint32_t offset, void* into, std::size_t size)
 {
+    auto place = static_cast<off_t>(offset);
     auto* bytes = static_cast<char*>(into);
     while (size > 0) {
         const ssize_t n = pread(fd, bytes, size, place);
@@ -205,15 +208,15 @@ bool read_at(int fd, off_t place, void* into, std::size_t size)
     return true;
 }
 
-bool word_at(int fd, off_t place, std::uint32_t& word)
+bool word_at(int fd, std::uint32_t offset, std::uint32_t& word)
 {
-    return read_at(fd, place, &word, sizeof word);
+    return read_at(fd, offset, &word, sizeof word);
 }
 
 // Where a category's data lies: in fd, from start on, size bytes.
 struct CategoryData {
     int fd;
-    off_t start;
+    std::uint32_t start;
     std::uint32_t size;
 };
 
@@ -224,7 +227,7 @@ struct CategoryData {
 bool take(const CategoryData& data, int category, Taken& taken)
 {
     const int fd = data.fd;
-    const off_t start = data.start;
+    const std::uint32_t start = data.start;
     std::uint32_t magic = 0;
     std::uint32_t items = 0;
     const bool ctype = category == LC_CTYPE;
@@ -237,7 +240,7 @@ bool take(const CategoryData& data, int category, Taken& taken)
         return false;
     }
     const auto item_at = [&](nl_item item, std::uint32_t& offset) {
-        const auto index = static_cast<off_t>(_NL_ITEM_INDEX(item));
+        const auto index = static_cast<std::uint32_t>(_NL_ITEM_INDEX(item));
         return word_at(fd, start + category_header_size + word_size * index, offset) &&
                offset < data.size;
     };
@@ -318,7 +321,7 @@ bool from_archive(std::string_view asked, int category, Taken& taken)
         std::array<char, name_capacity> filed_name{};
         for (std::uint32_t probe = 0; probe < entries; ++probe) {
             std::array<std::uint32_t, 3> entry{}; // hash, name, record
-            if (!read_at(fd, table + off_t{index} * name_entry_size, entry.data(), sizeof entry) ||
+            if (!read_at(fd, table + index * name_entry_size, entry.data(), sizeof entry) ||
                 entry[1] == 0) {
                 break;
             }
@@ -328,8 +331,8 @@ bool from_archive(std::string_view asked, int category, Taken& taken)
                 filed_name[name.size()] == '\0') {
                 std::array<std::uint32_t, 2> record{}; // offset, length
                 found = read_at(fd,
-                                off_t{entry[2]} + 4 +
-                                    off_t{record_entry_size} * static_cast<off_t>(category),
+                                entry[2] + word_size +
+                                    record_entry_size * static_cast<std::uint32_t>(category),
                                 record.data(), sizeof record) &&
                         take({fd, record[0], record[1]}, category, taken);
                 break;
@@ -392,7 +395,8 @@ bool from_folder(std::string_view folder, std::string_view name, int category,
             continue;
         }
         const bool found =
-            status.st_size <= UINT32_MAX &&
+            static_cast<std::uintmax_t>(status.st_size) <=
+                std::numeric_limits<std::uint32_t>::max() &&
             take({fd, 0, static_cast<std::uint32_t>(status.st_size)}, category, taken);
         close(fd);
         if (!found) {

@@ -221,8 +221,10 @@ private:
         return swapped_ ? __builtin_bswap32(word) : word;
     }
 
-    bool read_at(off_t place, void* into, std::size_t size) const
+    // A catalog's offsets are 32 bits; one beyond off_t fails to be read.
+    bool read_at(std::uint32_t offset, void* into, std::size_t size) const
     {
+        auto place = static_cast<off_t>(offset);
         auto* bytes = static_cast<char*>(into);
         while (size > 0) {
             const ssize_t n = pread(fd_, bytes, size, place);
@@ -243,8 +245,7 @@ private:
     bool entry_of(std::uint32_t table, std::uint32_t index, Entry& entry) const
     {
         std::array<std::uint32_t, 2> words{};
-        if (!read_at(off_t{table} + off_t{index} * off_t{sizeof words}, words.data(),
-                     sizeof words)) {
+        if (!read_at(table + index * std::uint32_t{sizeof words}, words.data(), sizeof words)) {
             return false;
         }
         entry.length = in_order(words[0]);
