@@ -51,7 +51,9 @@ bool joined_into(std::array<char, capacity>& into, std::initializer_list<std::st
         if (part.size() >= capacity - size) {
             return false;
         }
-        std::memcpy(&into[size], part.data(), part.size());
+        if (!part.empty()) { // an empty one may have no bytes at all to copy from
+            std::memcpy(&into[size], part.data(), part.size());
+        }
         size += part.size();
     }
     into[size] = '\0';
