@@ -7,7 +7,6 @@
 
 #if FISIKA_READS_LOCALES
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -45,11 +44,12 @@ std::string_view between(std::string_view text, std::size_t from, std::size_t en
 // utf8). Empty where it does not fit.
 std::string_view normalized(std::string_view codeset, CodesetName& into)
 {
-    const auto alphanumeric = [](char byte) {
-        return std::isalnum(static_cast<unsigned char>(byte)) != 0;
-    };
-    const auto digit = [](char byte) {
-        return std::isdigit(static_cast<unsigned char>(byte)) != 0;
+    // ASCII's, as the C library's own C locale has them: isalnum() and
+    // tolower() would be two more of its symbols for the loader to find.
+    const auto digit = [](char byte) { return byte >= '0' && byte <= '9'; };
+    const auto upper = [](char byte) { return byte >= 'A' && byte <= 'Z'; };
+    const auto alphanumeric = [&](char byte) {
+        return digit(byte) || upper(byte) || (byte >= 'a' && byte <= 'z');
     };
     const auto kept =
         static_cast<std::size_t>(std::count_if(codeset.begin(), codeset.end(), alphanumeric));
@@ -63,7 +63,7 @@ std::string_view normalized(std::string_view codeset, CodesetName& into)
     for (const char byte : codeset) {
         if (alphanumeric(byte)) {
             // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): fits, as above
-            into[size++] = static_cast<char>(std::tolower(static_cast<unsigned char>(byte)));
+            into[size++] = upper(byte) ? static_cast<char>(byte - 'A' + 'a') : byte;
         }
     }
     return {into.data(), size};

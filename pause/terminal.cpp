@@ -226,12 +226,6 @@ void set_timer(Timer timer, const itimerspec& when)
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the kernel's call
     syscall(SYS_timer_settime, timer, 0, &when, nullptr);
 }
-
-void delete_timer(Timer timer)
-{
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the kernel's call
-    syscall(SYS_timer_delete, timer);
-}
 #else
 using Timer = timer_t;
 
@@ -244,13 +238,11 @@ void set_timer(Timer timer, const itimerspec& when)
 {
     timer_settime(timer, 0, &when, nullptr);
 }
-
-void delete_timer(Timer timer)
-{
-    timer_delete(timer);
-}
 #endif
 
+// Made once, and kept until PAUSE ends: its timer goes with the process,
+// and no destructor is left for the C library to run at an exit that PAUSE
+// does not take (pause.cpp's _exit()).
 class ReadDeadline {
 public:
     ReadDeadline()
@@ -262,12 +254,7 @@ public:
         event.sigev_signo = SIGURG;
         ready_ = sigaction(SIGURG, &action, nullptr) == 0 && made_timer(event, timer_);
     }
-    ~ReadDeadline()
-    {
-        if (ready_) {
-            delete_timer(timer_);
-        }
-    }
+    ~ReadDeadline() = default;
     ReadDeadline(const ReadDeadline&) = delete;
     ReadDeadline& operator=(const ReadDeadline&) = delete;
     ReadDeadline(ReadDeadline&&) = delete;
