@@ -38,21 +38,35 @@ public:
     {
         constexpr unsigned char printable_first = 0x20;
         constexpr unsigned char printable_last = 0x7E;
-        if (!read_ && (byte < printable_first || byte > printable_last)) {
-            read_ = true;
-            const std::size_t count = terminal_keys(keys_.data(), keys_.size());
-            for (std::size_t i = 0; i < count; ++i) {
-                // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): bounded above
-                table_.add(keys_[i].bytes);
-            }
+        if (table_ == nullptr && (byte < printable_first || byte > printable_last)) {
+            // In static storage, off the stack, which may be small; its
+            // pages are touched only here: most waits end on a letter, and
+            // need none of it.
+            static KeyTable table;
+            table.fill(terminal_key_bytes);
+            table_ = &table;
         }
-        return read_ ? &table_ : nullptr;
+        return table_;
     }
 
 private:
-    bool read_ = false;
-    std::array<TerminfoKey, KeyTable::capacity> keys_{};
-    KeyTable table_;
+    const KeyTable* table_ = nullptr;
+};
+
+// The time a block of bytes came, read once, and only where it counts: a
+// clock's first reading costs a page of the system's.
+class BlockTime {
+public:
+    long long operator()()
+    {
+        if (now_ < 0) {
+            now_ = monotonic_ms();
+        }
+        return now_;
+    }
+
+private:
+    long long now_ = -1;
 };
 
 } // namespace
@@ -65,9 +79,7 @@ private:
 KeyRead read_key_press(TerminalSession& session, Press& press)
 {
     KeyReading reading(charset_of_locale(), TerminalSession::signal_characters(), key_gap_ms());
-    // In static storage, whose pages are touched only where the table is
-    // read: most waits end on a letter, and need none of it.
-    static TerminalKeys keys;
+    TerminalKeys keys;
     constexpr std::size_t block_size = 64; // more than any read ahead
     std::array<unsigned char, block_size> block{};
     for (;;) {
@@ -100,14 +112,14 @@ KeyRead read_key_press(TerminalSession& session, Press& press)
             return KeyRead::end;
         }
         if (read == Read::byte) {
-            const long long now = monotonic_ms();
+            BlockTime came;
             for (std::size_t i = 0; i < size; ++i) {
                 // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): size fits
                 const unsigned char byte = block[i];
                 if (reading.between_keys()) {
                     reading.use_table(keys.for_key_from(byte));
                 }
-                reading.byte(byte, now);
+                reading.byte_at(byte, came);
             }
         }
         if (reading.step() == Step::press || read == Read::end) {

@@ -331,11 +331,22 @@ KeyTable::Match KeyTable::match(std::string_view bytes) const
 {
     bool whole = false;
     bool prefix = false;
+    const std::size_t size = bytes.size();
     for (std::size_t i = 0; i < size_ && !(whole && prefix); ++i) {
         // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): bounded above
         const std::string_view key = keys_[i];
-        if (key.size() >= bytes.size() && std::string_view(key.data(), bytes.size()) == bytes) {
-            (key.size() == bytes.size() ? whole : prefix) = true;
+        if (key.size() < size) {
+            continue;
+        }
+        // From the last byte back: the bytes before it were matched a byte
+        // ago, so most keys differ at once, and none is worth a call of
+        // memcmp().
+        std::size_t same = size;
+        while (same > 0 && key[same - 1] == bytes[same - 1]) {
+            --same;
+        }
+        if (same == 0) {
+            (key.size() == size ? whole : prefix) = true;
         }
     }
     if (whole) {
@@ -1263,20 +1274,6 @@ int KeyReading::timeout_ms() const
     default:
         return -1;
     }
-}
-
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a byte and a time
-Step KeyReading::byte(unsigned char byte, long long now_ms)
-{
-    if (step_ == Step::terminal_goes_on && now_ms - terminal_since_ >= terminal_time_ms) {
-        parser_.expire();
-    }
-    const Step before = step_;
-    step_ = parser_.feed(byte);
-    if (step_ == Step::terminal_goes_on && before != Step::terminal_goes_on) {
-        terminal_since_ = now_ms;
-    }
-    return step_;
 }
 
 Step KeyReading::timeout()

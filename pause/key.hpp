@@ -49,6 +49,18 @@ public:
     // Adds a key. Empty keys, keys longer than longest_key and keys beyond
     // capacity are left out.
     void add(std::string_view key);
+    // The table's keys, written in its own place by write_keys(keys,
+    // capacity), which returns how many it wrote (terminal_key_bytes()): no
+    // copy of them elsewhere first. What add() leaves out is left out.
+    template <class Fill> void fill(Fill write_keys)
+    {
+        const std::size_t written = write_keys(keys_.data(), keys_.size());
+        size_ = 0;
+        for (std::size_t i = 0; i < written && i < capacity; ++i) {
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): bounded above
+            add(keys_[i]);
+        }
+    }
 
     enum class Match {
         none,             // neither a key nor the start of one
@@ -60,10 +72,12 @@ public:
     [[nodiscard]] bool empty() const { return size_ == 0; }
 
 private:
+    // The count first, on the page of the first keys: a table of a few
+    // hundred keys touches one page.
+    std::size_t size_ = 0;
     // In the entry's order: a key is matched a few bytes at a time, once, so
     // a look through them all costs less than sorting them first.
     std::array<std::string_view, capacity> keys_{};
-    std::size_t size_ = 0;
 };
 
 // How long each sender's next byte is waited for. The bytes of one key come
@@ -358,7 +372,24 @@ public:
     [[nodiscard]] int timeout_ms() const;
     [[nodiscard]] std::size_t read_ahead() const { return parser_.read_ahead(); }
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a byte and a time
-    Step byte(unsigned char byte, long long now_ms);
+    Step byte(unsigned char byte, long long now_ms)
+    {
+        return byte_at(byte, [now_ms] { return now_ms; });
+    }
+    // The same, with the time asked of now() only where it counts: while
+    // what only the terminal sends goes on. A key typed needs no clock.
+    template <class Now> Step byte_at(unsigned char byte, Now&& now)
+    {
+        if (step_ == Step::terminal_goes_on && now() - terminal_since_ >= terminal_time_ms) {
+            parser_.expire();
+        }
+        const Step before = step_;
+        step_ = parser_.feed(byte);
+        if (step_ == Step::terminal_goes_on && before != Step::terminal_goes_on) {
+            terminal_since_ = now();
+        }
+        return step_;
+    }
     // No byte came within timeout_ms().
     Step timeout();
     [[nodiscard]] Step step() const { return step_; }

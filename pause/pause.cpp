@@ -229,5 +229,8 @@ int main(int argc, char* argv[])
     // A signal that came after the key ends PAUSE now.
     sigprocmask(SIG_SETMASK, &mask_found, nullptr);
     // A wait that nobody is left for has failed, but there is nobody to tell.
-    return failure.what != nullptr || outcome.lost ? 1 : 0;
+    // Nothing waits for the C library's exit: PAUSE writes no stdio and sets
+    // no handler of its own, and the exit's flush and destructors would only
+    // touch pages of their own, a fault each, after the key.
+    _exit(failure.what != nullptr || outcome.lost ? 1 : 0);
 }

@@ -87,6 +87,11 @@ void show_prompt_again(std::string_view prompt)
 // and end PAUSE without it.
 void end_line()
 {
+    // Only the prompt opens the line, and never inside this: one found
+    // ended stays ended, and needs no signal blocked.
+    if (shared.line_open == 0) {
+        return;
+    }
     const AllSignalsBlocked blocked;
     if (shared.line_open != 0) {
         write_all(STDOUT_FILENO, "\n");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,7 +24,7 @@ constexpr std::size_t extended_header_size = 10;
 // order is the format's. kmous, a report, is left out.
 struct StandardKey {
     std::size_t index;
-    const char* name;
+    std::string_view name;
 };
 constexpr std::array<StandardKey, 149> standard_keys = {{
     {55, "kbs"},   {56, "ktbc"},  {57, "kclr"},  {58, "kctab"}, {59, "kdch1"}, {60, "kdl1"},
@@ -95,6 +96,17 @@ struct Strings {
     std::size_t table_size = 0;
 };
 
+// The table up to its last NUL, looked for once: every string that begins
+// within it ends within it, and one that begins past it has no end.
+std::size_t up_to_last_end(const unsigned char* table, std::size_t size)
+{
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): within the table
+    while (size > 0 && table[size - 1] != '\0') {
+        --size;
+    }
+    return size;
+}
+
 // A string of the entry, where it has one (found).
 struct Text {
     bool found = false;
@@ -102,43 +114,55 @@ struct Text {
 };
 
 // The string whose offset is the index-th at strings.offsets; none where
-// it is absent, cancelled, outside the table or without its end.
+// it is absent, cancelled, or begins past the table's last end (see
+// up_to_last_end()): any other has its end there, to be found unbounded.
 Text string_of(const Bytes& entry, const Strings& strings, std::size_t index)
 {
     const int offset = entry.value_at(strings.offsets + 2 * index);
     if (offset < 0 || static_cast<std::size_t>(offset) >= strings.table_size) {
         return {};
     }
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): within the table
-    const unsigned char* begin = strings.table + offset;
-    const std::size_t room = strings.table_size - static_cast<std::size_t>(offset);
-    const void* end = std::memchr(begin, '\0', room);
-    if (end == nullptr) {
-        return {};
-    }
+    // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): ends within the table
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the entry's bytes as text
-    const char* text = reinterpret_cast<const char*>(begin);
-    return {true, std::string_view(text, static_cast<std::size_t>(
-                                             static_cast<const unsigned char*>(end) - begin))};
+    const char* text = reinterpret_cast<const char*>(strings.table + offset);
+    std::size_t size = 0;
+    while (text[size] != '\0') {
+        ++size;
+    }
+    // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+    return {true, std::string_view(text, size)};
 }
 
-// The keys found, as many as there is room for.
-class Keys {
+// The keys found, as many as there is room for: each with its name
+// (TerminfoKey), or its bytes alone (std::string_view).
+template <class Key> class Keys {
 public:
-    Keys(TerminfoKey* keys, std::size_t capacity) : keys_(keys), capacity_(capacity) {}
+    Keys(Key* keys, std::size_t capacity) : keys_(keys), capacity_(capacity) {}
+    // A standard key, named by PAUSE's own table.
+    void add(std::string_view name, const Text& bytes)
+    {
+        if (count_ < capacity_ && !bytes.text.empty()) {
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): below capacity
+            Key& key = keys_[count_];
+            if constexpr (std::is_same_v<Key, TerminfoKey>) {
+                key = {name, bytes.text};
+            } else {
+                key = bytes.text;
+            }
+            ++count_;
+        }
+    }
+    // An extended capability, a key where its name says so.
     void add(const Text& name, const Text& bytes)
     {
-        if (count_ < capacity_ && !name.text.empty() && name.text.front() == 'k' &&
-            !is_report(name.text) && !bytes.text.empty()) {
-            // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): below capacity
-            keys_[count_] = {name.text, bytes.text};
-            ++count_;
+        if (!name.text.empty() && name.text.front() == 'k' && !is_report(name.text)) {
+            add(name.text, bytes);
         }
     }
     [[nodiscard]] std::size_t count() const { return count_; }
 
 private:
-    TerminfoKey* keys_;
+    Key* keys_;
     std::size_t capacity_;
     std::size_t count_ = 0;
 };
@@ -152,7 +176,8 @@ std::size_t even(std::size_t pos)
 // The extended section, from pos: its strings' values come first in its
 // table, then the names of all its capabilities (booleans, numbers,
 // strings), whose offsets count from the end of the last value.
-void add_extended(const Bytes& entry, std::size_t pos, std::size_t number_size, Keys& keys)
+template <class Key>
+void add_extended(const Bytes& entry, std::size_t pos, std::size_t number_size, Keys<Key>& keys)
 {
     if (!entry.has(pos, extended_header_size)) {
         return;
@@ -175,7 +200,7 @@ void add_extended(const Bytes& entry, std::size_t pos, std::size_t number_size, 
         return;
     }
     values.table = entry.at(table);
-    values.table_size = count(table_size);
+    values.table_size = up_to_last_end(values.table, count(table_size));
 
     std::size_t names_begin = 0;
     for (std::size_t i = count(strings); i-- > 0;) {
@@ -196,10 +221,10 @@ void add_extended(const Bytes& entry, std::size_t pos, std::size_t number_size, 
     }
 }
 
-} // namespace
-
-std::size_t keys_of_entry(const unsigned char* entry_bytes, std::size_t size, TerminfoKey* keys,
-                          std::size_t capacity)
+// keys_of_entry(), with each key as Key takes it.
+template <class Key>
+std::size_t read_keys(const unsigned char* entry_bytes, std::size_t size, Key* keys,
+                      std::size_t capacity)
 {
     const Bytes entry(entry_bytes, size);
     if (!entry.has(0, header_size)) {
@@ -229,16 +254,24 @@ std::size_t keys_of_entry(const unsigned char* entry_bytes, std::size_t size, Te
         return 0;
     }
     standard.table = entry.at(table);
-    standard.table_size = count(table_size);
+    standard.table_size = up_to_last_end(standard.table, count(table_size));
 
-    Keys found(keys, capacity);
+    Keys<Key> found(keys, capacity);
     for (const StandardKey& key : standard_keys) {
         if (key.index < count(strings)) {
-            found.add({true, key.name}, string_of(entry, standard, key.index));
+            found.add(key.name, string_of(entry, standard, key.index));
         }
     }
     add_extended(entry, even(table + count(table_size)), number_size, found);
     return found.count();
+}
+
+} // namespace
+
+std::size_t keys_of_entry(const unsigned char* entry_bytes, std::size_t size, TerminfoKey* keys,
+                          std::size_t capacity)
+{
+    return read_keys(entry_bytes, size, keys, capacity);
 }
 
 #if FISIKA_TERMINFO
@@ -249,12 +282,23 @@ namespace {
 // no entry.
 constexpr std::size_t largest_entry = 32768;
 
+// The least page size of the systems': an entry of a few kB read at the
+// start of a page touches one.
+constexpr std::size_t page_size = 4096;
+static_assert(PATH_MAX <= largest_entry, "a path fits where the entry goes");
+
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): PAUSE reads one entry, once
-// In static storage, whose pages only an entry read touches, and off the
-// stack, which may be small.
-std::array<unsigned char, largest_entry> entry_read{};
-std::array<char, PATH_MAX> path{};
+// Each path looked at is made here, and the entry read over it once its
+// file is open: in static storage, whose pages only an entry read touches,
+// and off the stack, which may be small.
+alignas(page_size) std::array<unsigned char, largest_entry> entry_read{};
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+char* path()
+{
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the same bytes, as text
+    return reinterpret_cast<char*>(entry_read.data());
+}
 
 // A name that stays within its folder: no path, not "." or "..".
 bool is_plain_name(std::string_view name)
@@ -266,32 +310,33 @@ bool is_plain_name(std::string_view name)
 bool make_path(std::initializer_list<std::string_view> parts)
 {
     std::size_t length = 0;
+    // NOLINTBEGIN(cppcoreguidelines-pro-bounds-pointer-arithmetic): checked against PATH_MAX
     for (const std::string_view part : parts) {
-        if (part.size() >= path.size() - length) {
+        if (part.size() >= PATH_MAX - length) {
             return false;
         }
         if (part.empty()) {
             continue; // an empty view may have no data at all, which memcpy() must not get
         }
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): checked above
-        std::memcpy(path.data() + length, part.data(), part.size());
+        std::memcpy(path() + length, part.data(), part.size());
         length += part.size();
     }
-    path[length] = '\0'; // NOLINT(cppcoreguidelines-pro-bounds-constant-array-index): fits
+    path()[length] = '\0';
+    // NOLINTEND(cppcoreguidelines-pro-bounds-pointer-arithmetic)
     return true;
 }
 
-// The entry at path, read whole into entry_read where it is a regular file
-// of an entry's size; its size, 0 where there is none. What is not a
+// The entry at path(), read whole over it where it is a regular file of an
+// entry's size; its size, 0 where there is none. What is not a
 // regular file is not even opened; one swapped in after the look is not
 // read, and opening it never blocks.
 std::size_t read_entry()
 {
     struct stat found {};
-    if (stat(path.data(), &found) != 0 || !S_ISREG(found.st_mode)) {
+    if (stat(path(), &found) != 0 || !S_ISREG(found.st_mode)) {
         return 0;
     }
-    const int fd = open(path.data(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); // NOLINT
+    const int fd = open(path(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); // NOLINT
     if (fd < 0) {
         return 0;
     }
@@ -316,27 +361,15 @@ std::size_t read_entry()
     return size;
 }
 
-// The entry of name in folder (and its subfolder, if given), by its first
-// letter or that letter's hex code, as the two layouts of the database have
-// it.
-std::size_t read_from(std::string_view folder, std::string_view name,
+// The entry of name in folder (and its subfolder, if given), under
+// first_folder.
+std::size_t read_from(std::string_view folder, std::string_view first_folder, std::string_view name,
                       std::string_view subfolder = {})
 {
-    if (folder.empty()) {
+    if (folder.empty() || !make_path({folder, subfolder, "/", first_folder, "/", name})) {
         return 0;
     }
-    constexpr std::string_view hex = "0123456789abcdef";
-    const auto first = static_cast<unsigned char>(name.front());
-    const std::array<char, 2> code{hex[first >> 4U], hex[first & 0xFU]};
-    for (const std::string_view first_folder :
-         {std::string_view(name.data(), 1), std::string_view(code.data(), code.size())}) {
-        if (make_path({folder, subfolder, "/", first_folder, "/", name})) {
-            if (const std::size_t size = read_entry()) {
-                return size;
-            }
-        }
-    }
-    return 0;
+    return read_entry();
 }
 
 std::string_view variable(const char* name)
@@ -345,13 +378,14 @@ std::string_view variable(const char* name)
     return value == nullptr ? std::string_view() : value;
 }
 
-// The first entry of name where curses programs look for it.
-std::size_t find_entry(std::string_view name)
+// The first entry of name where curses programs look for it, under
+// first_folder.
+std::size_t find_entry(std::string_view name, std::string_view first_folder)
 {
-    if (const std::size_t size = read_from(variable("TERMINFO"), name)) {
+    if (const std::size_t size = read_from(variable("TERMINFO"), first_folder, name)) {
         return size;
     }
-    if (const std::size_t size = read_from(variable("HOME"), name, "/.terminfo")) {
+    if (const std::size_t size = read_from(variable("HOME"), first_folder, name, "/.terminfo")) {
         return size;
     }
     std::string_view dirs = variable("TERMINFO_DIRS");
@@ -361,7 +395,7 @@ std::size_t find_entry(std::string_view name)
         // is not inlined (a debug build).
         const std::string_view dir(dirs.data(),
                                    colon == std::string_view::npos ? dirs.size() : colon);
-        if (const std::size_t size = read_from(dir, name)) {
+        if (const std::size_t size = read_from(dir, first_folder, name)) {
             return size;
         }
         dirs.remove_prefix(colon == std::string_view::npos ? dirs.size() : colon + 1);
@@ -369,28 +403,61 @@ std::size_t find_entry(std::string_view name)
     for (const std::string_view system :
          {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
         // cppcheck-suppress useStlAlgorithm ; the size found, not whether
-        if (const std::size_t size = read_from(system, name)) {
+        if (const std::size_t size = read_from(system, first_folder, name)) {
             return size;
         }
     }
     return 0;
 }
 
+// The entry of name in either layout of the database: under its first
+// letter, as most systems have it, or that letter's hex code, as where
+// file names do not tell case apart. A curses library reads one layout
+// alone, so each is looked for in every folder before the other: an entry
+// of the common layout is found past one miss in each folder before its
+// own, not two.
+std::size_t find_entry(std::string_view name)
+{
+    if (const std::size_t size = find_entry(name, std::string_view(name.data(), 1))) {
+        return size;
+    }
+    constexpr std::string_view hex = "0123456789abcdef";
+    const auto first = static_cast<unsigned char>(name.front());
+    const std::array<char, 2> code{hex[first >> 4U], hex[first & 0xFU]};
+    return find_entry(name, std::string_view(code.data(), code.size()));
+}
+
+} // namespace
+
+namespace {
+
+// The size of TERM's entry, read into entry_read; 0 without one.
+std::size_t read_term_entry()
+{
+    const std::string_view name = variable("TERM");
+    return is_plain_name(name) ? find_entry(name) : 0;
+}
+
 } // namespace
 
 std::size_t terminal_keys(TerminfoKey* keys, std::size_t capacity)
 {
-    const std::string_view name = variable("TERM");
-    if (!is_plain_name(name)) {
-        return 0;
-    }
-    const std::size_t size = find_entry(name);
-    return keys_of_entry(entry_read.data(), size, keys, capacity);
+    return read_keys(entry_read.data(), read_term_entry(), keys, capacity);
+}
+
+std::size_t terminal_key_bytes(std::string_view* keys, std::size_t capacity)
+{
+    return read_keys(entry_read.data(), read_term_entry(), keys, capacity);
 }
 
 #else
 
 std::size_t terminal_keys(TerminfoKey* /*keys*/, std::size_t /*capacity*/)
+{
+    return 0;
+}
+
+std::size_t terminal_key_bytes(std::string_view* /*keys*/, std::size_t /*capacity*/)
 {
     return 0;
 }

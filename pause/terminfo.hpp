@@ -22,8 +22,14 @@ std::size_t keys_of_entry(const unsigned char* entry_bytes, std::size_t size, Te
                           std::size_t capacity);
 
 // The keys of TERM's entry, found where curses programs look for it
-// ($TERMINFO, ~/.terminfo, $TERMINFO_DIRS, then the system's folders). Only
-// a regular file of an entry's size is read, and never blocks: anything
-// else (a FIFO, a terminal) is no entry. None without an entry for TERM, or
-// in a build that reads none. The strings stay until the next call.
+// ($TERMINFO, ~/.terminfo, $TERMINFO_DIRS, then the system's folders), in
+// every folder under the name's first letter before any under its hex
+// code, the database's two layouts. Only a regular file of an entry's size
+// is read, and never blocks: anything else (a FIFO, a terminal) is no
+// entry. None without an entry for TERM, or in a build that reads none.
+// The strings stay until the next call.
 std::size_t terminal_keys(TerminfoKey* keys, std::size_t capacity);
+
+// The same keys' bytes alone, without their names: what a reader of keys
+// needs, at half the room.
+std::size_t terminal_key_bytes(std::string_view* keys, std::size_t capacity);

@@ -258,6 +258,13 @@ INSTANTIATE_TEST_SUITE_P(
             "terms_key_and_a_longer_one", "\x1b[O", 3, KeyState::incomplete, {"\x1b[O", "\x1b[O2"}},
         // What the entry does not name, or without one, the grammar decides.
         Reading{"not_in_terms_keys", "\x1b[Byz", 3, KeyState::press, sco_console},
+        // Each of the bytes read is the start of one of TERM's keys, and the
+        // last is a key's last: no key, all the same.
+        Reading{"terms_keys_alike_but_before_the_last_byte",
+                "\x1b[Iyz",
+                3,
+                KeyState::report,
+                {"\x1bOI", "\x1b[Z"}},
         Reading{"report_not_in_terms_keys", "\x1b[<0;3;4Myz", 9, KeyState::report, sco_console},
         Reading{"focus_out_without_terms_keys", "\x1b[Oyz", 3, KeyState::report},
         Reading{"x10_mouse_without_terms_keys", "\x1b[M !!yz", 6, KeyState::report},
@@ -486,6 +493,41 @@ TEST(TerminfoEntry, FoundWhereTerminfoOrTerminfoDirsSay)
     EXPECT_EQ(keys_with(folder.c_str(), nullptr), expected) << "TERMINFO";
     EXPECT_EQ(keys_with(nullptr, dirs.c_str()), expected) << "TERMINFO_DIRS";
     EXPECT_TRUE(keys_with(nullptr, nullptr).empty()) << "the system's database has no such entry";
+    std::filesystem::remove_all(folder);
+}
+
+// The database's two layouts: each entry under its name's first letter, or
+// under that letter's hex code, as where file names do not tell case apart.
+// A curses library reads one of them alone: an entry under its letter in
+// any folder comes before one under the hex code in a folder before it.
+TEST(TerminfoEntry, FoundInEitherLayoutUnderItsLetterFirst)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("key_test-layouts." + std::to_string(getpid()));
+    const auto compile = [&folder](const std::string& database, const std::string& kf1) {
+        const std::filesystem::path source = folder / (database + ".src");
+        std::filesystem::create_directories(folder / database);
+        std::ofstream(source) << "fisika-test|a terminal of the key test,\n\tkf1=" << kf1 << ",\n";
+        const std::string command = std::string(TIC) + " -x -o " + (folder / database).string() +
+                                    " " + source.string() + " 2>&1";
+        return std::system(command.c_str()) == 0;
+    };
+    ASSERT_TRUE(compile("hex", "\\E[M"));
+    std::filesystem::rename(folder / "hex" / "f", folder / "hex" / "66");
+    ASSERT_TRUE(compile("letter", "\\E[N"));
+    const auto kf1_with = [](const std::string& terminfo_dirs) {
+        const Setting term("TERM", "fisika-test");
+        const Setting terminfo("TERMINFO", nullptr);
+        const Setting dirs("TERMINFO_DIRS", terminfo_dirs.c_str());
+        std::string kf1;
+        for (const NamedKey& key : library_keys()) {
+            kf1 += key.name == "kf1" ? shown(key.bytes) : "";
+        }
+        return kf1;
+    };
+    EXPECT_EQ(kf1_with((folder / "hex").string()), "\\E[M") << "under the hex code";
+    EXPECT_EQ(kf1_with((folder / "hex").string() + ":" + (folder / "letter").string()), "\\E[N")
+        << "under the letter, in a folder after";
     std::filesystem::remove_all(folder);
 }
 

@@ -321,6 +321,14 @@ INSTANTIATE_TEST_SUITE_P(
         TypedAhead{"terms_f3_then_letters", {"\x1b[Oyz"}, "yz", nullptr, nullptr, "scoansi"},
         TypedAhead{"terms_page_up_then_letters", {"\x1b[Iyz"}, "yz", nullptr, nullptr, "scoansi"},
         TypedAhead{"terms_f1_then_letters", {"\x1b[Myz"}, "yz", nullptr, nullptr, "scoansi"},
+        // ...and xterm-8bit's, whose keys begin with an 8-bit control.
+        TypedAhead{"terms_8bit_f5_then_letters",
+                   {"\x9b"
+                    "15~yz"},
+                   "yz",
+                   "id_ID.ISO-8859-1",
+                   nullptr,
+                   "xterm-8bit"},
         // Flow control is off while PAUSE waits.
         TypedAhead{"ctrl_s_then_letters", {"\x13yz"}, "yz"},
         TypedAhead{"ctrl_q_then_letters", {"\x11yz"}, "yz"},
