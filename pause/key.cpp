@@ -7,7 +7,7 @@
 #include <cwchar>
 #include <limits>
 
-#include <langinfo.h>
+#include "locale.hpp"
 
 namespace {
 
@@ -357,8 +357,8 @@ KeyTable::Match KeyTable::match(std::string_view bytes) const
 
 Charset charset_of_locale()
 {
-    const std::string_view codeset = nl_langinfo(CODESET);
-    if (MB_CUR_MAX == 1) {
+    const std::string_view codeset = locale_codeset();
+    if (locale_single_byte()) {
         const bool ascii =
             codeset == "ANSI_X3.4-1968" || codeset == "US-ASCII" || codeset == "ASCII";
         if (ascii) {
@@ -675,8 +675,7 @@ Lexer::Lexed Lexer::string_byte(unsigned char byte)
 
 KeyParser::KeyParser(Charset charset, SignalCharacters signals, std::string_view codeset)
     : signals_(signals), charset_(charset),
-      multibyte_(
-          known_multibyte(codeset.empty() ? std::string_view(nl_langinfo(CODESET)) : codeset))
+      multibyte_(known_multibyte(codeset.empty() ? locale_codeset() : codeset))
 {
 }
 

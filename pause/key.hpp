@@ -23,7 +23,7 @@ enum class Charset {
     multibyte, // another multibyte encoding, as the C library knows it (EUC-JP, GB18030, ...)
 };
 
-// The character set of the locale that setlocale() has set (LC_CTYPE). The
+// The character set of the user's locale (locale.hpp), LC_CTYPE's. The
 // C and POSIX locales name ASCII, which has no byte above 0x7F; the
 // terminal still sends UTF-8 there, as terminals do today. A single-byte set
 // has the C1 controls where its 0x9B is U+009B, or no character.

@@ -14,7 +14,6 @@
 // program that ran PAUSE, at the interrupt and quit keys.
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <string_view>
 
@@ -23,6 +22,7 @@
 
 #include "caller.hpp"
 #include "input.hpp"
+#include "locale.hpp"
 #include "prompt.hpp"
 #include "signals.hpp"
 #include "terminal.hpp"
@@ -188,10 +188,8 @@ int main(int argc, char* argv[])
 {
     // The user's language for the prompt and the error messages, and for
     // the system's own error texts; the character set for the keys and for
-    // how the messages are shown. No other part of the locale: each costs
-    // its pages of the locale archive.
-    std::setlocale(LC_CTYPE, "");
-    std::setlocale(LC_MESSAGES, "");
+    // how the messages are shown. No other part of the locale.
+    use_user_locale();
     use_translations();
     // The caller's signal mask, which PAUSE blocks more of once the key is
     // taken.

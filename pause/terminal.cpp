@@ -12,6 +12,9 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/syscall.h>
+#endif
 
 #include "key.hpp"
 #include "prompt.hpp"
@@ -204,6 +207,50 @@ int own_descriptor()
 // default; its handler does nothing but interrupt the read.
 extern "C" void on_read_deadline(int /*sig*/) {}
 
+// The kernel's timers for a process. On 64-bit Linux asked for directly: the
+// C library's timer_create() brings in its thread machinery, for the timers
+// that start a thread, which PAUSE has none of: in a static PAUSE some 80 KiB
+// of its peak memory. Elsewhere, as where the kernel's time may be other
+// than the C library's (a 64-bit time_t on a 32-bit system), through it.
+#if defined(__linux__) && defined(SYS_timer_create) && !defined(SYS_timer_settime64)
+using Timer = int; // the kernel's timer id
+
+bool made_timer(sigevent& event, Timer& timer)
+{
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the kernel's call
+    return syscall(SYS_timer_create, CLOCK_MONOTONIC, &event, &timer) == 0;
+}
+
+void set_timer(Timer timer, const itimerspec& when)
+{
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the kernel's call
+    syscall(SYS_timer_settime, timer, 0, &when, nullptr);
+}
+
+void delete_timer(Timer timer)
+{
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the kernel's call
+    syscall(SYS_timer_delete, timer);
+}
+#else
+using Timer = timer_t;
+
+bool made_timer(sigevent& event, Timer& timer)
+{
+    return timer_create(CLOCK_MONOTONIC, &event, &timer) == 0;
+}
+
+void set_timer(Timer timer, const itimerspec& when)
+{
+    timer_settime(timer, 0, &when, nullptr);
+}
+
+void delete_timer(Timer timer)
+{
+    timer_delete(timer);
+}
+#endif
+
 class ReadDeadline {
 public:
     ReadDeadline()
@@ -213,13 +260,12 @@ public:
         sigevent event{};
         event.sigev_notify = SIGEV_SIGNAL;
         event.sigev_signo = SIGURG;
-        ready_ = sigaction(SIGURG, &action, nullptr) == 0 &&
-                 timer_create(CLOCK_MONOTONIC, &event, &timer_) == 0;
+        ready_ = sigaction(SIGURG, &action, nullptr) == 0 && made_timer(event, timer_);
     }
     ~ReadDeadline()
     {
         if (ready_) {
-            timer_delete(timer_);
+            delete_timer(timer_);
         }
     }
     ReadDeadline(const ReadDeadline&) = delete;
@@ -239,18 +285,18 @@ public:
         sigaddset(&deadline, SIGURG);
         sigprocmask(SIG_UNBLOCK, &deadline, &before);
         const itimerspec ticking{{0, tick_ns}, {0, tick_ns}};
-        timer_settime(timer_, 0, &ticking, nullptr);
+        set_timer(timer_, ticking);
         const ssize_t n = ::read(fd, bytes, size);
         const int error = errno;
         const itimerspec stopped{};
-        timer_settime(timer_, 0, &stopped, nullptr);
+        set_timer(timer_, stopped);
         sigprocmask(SIG_SETMASK, &before, nullptr);
         errno = error;
         return n;
     }
 
 private:
-    timer_t timer_{};
+    Timer timer_{};
     bool ready_ = false;
 };
 

@@ -22,9 +22,13 @@ constexpr std::size_t extended_header_size = 10;
 
 // The standard key strings, by their place among the standard strings; the
 // order is the format's. kmous, a report, is left out.
+constexpr std::size_t longest_standard_name = 5; // kctab, kdch1, ...
 struct StandardKey {
-    std::size_t index;
-    std::string_view name;
+    unsigned short index;
+    // In place, not a pointer: a table of pointers is relocated, and so
+    // written, at every start of PAUSE, which most often reads no entry.
+    // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
+    char name[longest_standard_name + 1];
 };
 constexpr std::array<StandardKey, 149> standard_keys = {{
     {55, "kbs"},   {56, "ktbc"},  {57, "kclr"},  {58, "kctab"}, {59, "kdch1"}, {60, "kdl1"},
@@ -259,7 +263,7 @@ std::size_t read_keys(const unsigned char* entry_bytes, std::size_t size, Key* k
     Keys<Key> found(keys, capacity);
     for (const StandardKey& key : standard_keys) {
         if (key.index < count(strings)) {
-            found.add(key.name, string_of(entry, standard, key.index));
+            found.add(static_cast<const char*>(key.name), string_of(entry, standard, key.index));
         }
     }
     add_extended(entry, even(table + count(table_size)), number_size, found);

@@ -6,7 +6,7 @@
 
 // Makes tr() find the catalogs installed beside PAUSE: share/locale next to
 // its bin folder, wherever that is, and sets how the catalogs' text reaches
-// the terminal. Call after setlocale().
+// the terminal. Call after use_user_locale() (locale.hpp).
 void use_translations();
 
 // The translation of message, or message itself.

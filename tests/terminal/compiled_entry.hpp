@@ -60,9 +60,9 @@ inline void align(std::vector<unsigned char>& bytes)
 }
 
 // An entry with kcud1 and kcuu1 among its standard strings, a boolean and
-// a number of each kind, and the extended strings kUP5 and kDN5 after an
-// extended boolean and number.
-inline Entry make_entry(int magic)
+// a number of each kind, and the extended strings kUP5 (up5) and kDN5 after
+// an extended boolean and number.
+inline Entry make_entry(int magic, const std::string& up5 = "\x1b[1;5A")
 {
     const std::size_t number_size = magic == wide_magic ? 4 : 2;
     Entry entry;
@@ -88,7 +88,7 @@ inline Entry make_entry(int magic)
     align(bytes);
 
     // The extended part: one boolean (xb), one number (xn), two strings.
-    const std::string values = std::string("\x1b[1;5A") + '\0' + "\x1b[1;5B" + '\0';
+    const std::string values = up5 + '\0' + "\x1b[1;5B" + '\0';
     const std::string ext_names =
         std::string("xb") + '\0' + "xn" + '\0' + "kUP5" + '\0' + "kDN5" + '\0';
     entry.extended_header = bytes.size();
@@ -100,7 +100,7 @@ inline Entry make_entry(int magic)
     bytes.insert(bytes.end(), number_size, 0x50);
     entry.extended_values = bytes.size();
     append_value(bytes, 0);
-    append_value(bytes, 7);
+    append_value(bytes, static_cast<int>(up5.size() + 1));
     entry.extended_names = bytes.size();
     for (const int offset : {0, 3, 6, 11}) {
         append_value(bytes, offset);

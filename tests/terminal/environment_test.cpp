@@ -111,6 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  entry.put(entry.extended_name(2), cancelled);
                                  write_entry(path, entry);
                              }},
+                    // kUP5 longer than any key the reader takes, and the arrow
+                    // its start: it is left out.
+                    OddEntry{"key_longer_than_any",
+                             [](const std::filesystem::path& path) {
+                                 write_entry(path, make_entry(wide_magic,
+                                                              "\x1b[1;5A" + std::string(70, 'y')));
+                             }},
                     // Nobody ever writes to it: opening it to read would wait for ever.
                     OddEntry{"fifo",
                              [](const std::filesystem::path& path) {

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -1535,6 +1536,34 @@ INSTANTIATE_TEST_SUITE_P(
                     Language{"nothing_set", {}, false}),
     name_of<Language>);
 
+// What the C library says of error in locale, with LANG alone set.
+std::string system_error_text(const char* locale, int error)
+{
+    std::array<int, 2> text{};
+    if (pipe(text.data()) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return {};
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(text[0]);
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) {
+            unsetenv(name);
+        }
+        setenv("LANG", locale, 1);
+        std::setlocale(LC_ALL, "");
+        const std::string_view said = std::strerror(error);
+        _exit(write(text[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0
+                                                                                            : 1);
+    }
+    close(text[1]);
+    std::string said = read_all(text[0]);
+    close(text[0]);
+    waitpid(pid, nullptr, 0);
+    return said;
+}
+
+// Its own message and the C library's, both translated.
 TEST(InLanguage, ErrorMessageToo)
 {
     if (TRANSLATED == 0) {
@@ -1545,7 +1574,8 @@ TEST(InLanguage, ErrorMessageToo)
     }
     const Result result = run_with_input_from("/", O_RDONLY | O_DIRECTORY, {"LANG=id_ID.UTF-8"});
     EXPECT_TRUE(exited_with(result.status, 1));
-    EXPECT_EQ(result.errors.rfind("PAUSE: kesalahan membaca: ", 0), 0U) << result.errors;
+    EXPECT_EQ(result.errors,
+              "PAUSE: kesalahan membaca: " + system_error_text("id_ID.UTF-8", EISDIR) + "\n");
 }
 
 TEST(InLanguage, HelpToo)
@@ -1580,6 +1610,54 @@ TEST(InLanguage, EnglishWithoutCatalog)
     close(input);
     fs::remove_all(folder);
     EXPECT_EQ(result.output, prompt + "\n");
+}
+
+struct LocaleFolders {
+    const char* name;
+    const char* locpath; // the folders below, in a fresh one
+    const char* lang;
+    bool indonesian;
+};
+
+// Where LOCPATH names folders, the locales are theirs alone, first to last,
+// and none of the C library's archive. Below, C.UTF-8's data filed under
+// another name makes that locale, in its own codeset only.
+TEST(InLanguage, LocaleFoldersOfLocpath)
+{
+    if (TRANSLATED == 0) {
+        GTEST_SKIP() << "PAUSE is built without gettext";
+    }
+    namespace fs = std::filesystem;
+    const fs::path c_utf8 = "/usr/lib/locale/C.utf8";
+    if (!fs::is_directory(c_utf8)) {
+        GTEST_SKIP() << c_utf8 << " is missing";
+    }
+    const fs::path folder =
+        fs::temp_directory_path() / ("pause-locpath-" + std::to_string(getpid()));
+    fs::create_directories(folder / "none");
+    fs::create_directories(folder / "filed");
+    for (const char* name : {"id_ID.utf8", "id_ID.iso88591"}) {
+        fs::copy(c_utf8, folder / "filed" / name, fs::copy_options::recursive);
+    }
+    const std::array<LocaleFolders, 4> cases{{
+        {"no_archive", "none", "LANG=id_ID.UTF-8", false},
+        {"filed", "filed", "LANG=id_ID.UTF-8", true},
+        {"second_folder", "none:filed", "LANG=id_ID.UTF-8", true},
+        {"other_codeset", "filed", "LANG=id_ID.ISO-8859-1", false},
+    }};
+    for (const LocaleFolders& row : cases) {
+        std::string locpath;
+        for (std::string_view rest = row.locpath; !rest.empty();) {
+            const std::size_t colon = std::min(rest.find(':'), rest.size());
+            locpath += (locpath.empty() ? "" : ":") + (folder / rest.substr(0, colon)).string();
+            rest.remove_prefix(std::min(colon + 1, rest.size()));
+        }
+        const Result result =
+            run_with_input_from("/dev/null", O_RDONLY, {row.lang, "LOCPATH=" + locpath});
+        EXPECT_TRUE(exited_with(result.status, 0)) << row.name;
+        EXPECT_EQ(result.output, (row.indonesian ? indonesian_prompt : prompt) + "\n") << row.name;
+    }
+    fs::remove_all(folder);
 }
 
 // --- in every language of the catalogs ------------------------------------------
