@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-
-#include <unistd.h>
 
 #include "paths.hpp"
 
@@ -122,23 +119,4 @@ std::string_view NameVariants::next()
         return name_.data();
     }
     return {};
-}
-
-bool read_at(int fd, std::uint32_t offset, void* into, std::size_t size)
-{
-    auto place = static_cast<off_t>(offset);
-    auto* bytes = static_cast<char*>(into);
-    while (size > 0) {
-        const ssize_t n = pread(fd, bytes, size, place);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        bytes += n; // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic): within into
-        size -= static_cast<std::size_t>(n);
-        place += n;
-    }
-    return true;
 }

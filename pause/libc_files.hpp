@@ -1,12 +1,11 @@
 // What PAUSE's own readers of the C library's files share (locale_files.cpp,
 // translation_files.cpp): the names by which the C library looks for a
-// locale's files, and reads of a few bytes where they lie.
+// locale's files.
 
 #pragma once
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 
 // The longest locale name, as the C library takes it.
@@ -51,8 +50,3 @@ private:
     int next_ = 0;       // the parts of the next name
     LocaleName name_{};
 };
-
-// size bytes of fd at offset into into, whole; false where they are not
-// all there. The files' offsets are 32 bits; one beyond off_t fails.
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): pread()'s order
-bool read_at(int fd, std::uint32_t offset, void* into, std::size_t size);

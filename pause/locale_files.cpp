@@ -20,6 +20,7 @@
 
 #include "libc_files.hpp"
 #include "paths.hpp"
+#include "reads.hpp"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "libc_files.hpp"
 #include "locale.hpp"
 #include "paths.hpp"
+#include "reads.hpp"
 
 namespace {
 
