@@ -13,8 +13,7 @@
 
 // Up to size bytes into into, read_some(at, left, done) asked for the rest
 // until they are all there or it reads no more; how many it read.
-template <typename ReadSome>
-std::size_t read_on(char* into, std::size_t size, ReadSome read_some)
+template <typename ReadSome> std::size_t read_on(char* into, std::size_t size, ReadSome read_some)
 {
     std::size_t done = 0;
     while (done < size) {
