@@ -11,7 +11,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-// Up to size bytes into into, read_some(at, left, done) asked for the rest
+// Up to size bytes into into, read_some(where, left, done) asked for the rest
 // until they are all there or it reads no more; how many it read.
 template <typename ReadSome> std::size_t read_on(char* into, std::size_t size, ReadSome read_some)
 {
@@ -33,8 +33,9 @@ template <typename ReadSome> std::size_t read_on(char* into, std::size_t size, R
 // Up to size bytes of fd into into, as far as the file goes; how many.
 inline std::size_t read_up_to(int fd, void* into, std::size_t size)
 {
-    return read_on(static_cast<char*>(into), size,
-                   [fd](char* at, std::size_t left, std::size_t) { return read(fd, at, left); });
+    return read_on(
+        static_cast<char*>(into), size,
+        [fd](char* where, std::size_t left, std::size_t) { return read(fd, where, left); });
 }
 
 // size bytes of fd at offset into into, whole; false where they are not
@@ -45,7 +46,7 @@ inline bool read_at(int fd, std::uint32_t offset, void* into, std::size_t size)
 {
     const auto start = static_cast<off_t>(offset);
     return read_on(static_cast<char*>(into), size,
-                   [fd, start](char* at, std::size_t left, std::size_t done) {
-                       return pread(fd, at, left, start + static_cast<off_t>(done));
+                   [fd, start](char* where, std::size_t left, std::size_t done) {
+                       return pread(fd, where, left, start + static_cast<off_t>(done));
                    }) == size;
 }

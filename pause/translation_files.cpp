@@ -53,7 +53,7 @@ struct Kept {
 
 Kept& kept()
 {
-    static Kept translations;
+    static Kept translations{};
     return translations;
 }
 
@@ -79,9 +79,8 @@ public:
         if (!swapped_ && header[0] != catalog_magic) {
             return;
         }
-        for (std::uint32_t& word : header) {
-            word = in_order(word);
-        }
+        std::transform(header.begin(), header.end(), header.begin(),
+                       [this](std::uint32_t word) { return in_order(word); });
         if ((header[1] >> revision_shift) > longest_major_revision) {
             return;
         }
