@@ -14,6 +14,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "reads.hpp"
+
 namespace {
 
 // What /proc tells of a process: its parent, and the signals it ignores.
@@ -129,18 +131,7 @@ bool read_status(pid_t pid, Status& status)
     // The whole text is a few kB; the fields needed come early in it.
     constexpr std::size_t enough = 4096;
     std::array<char, enough> text{};
-    std::size_t size = 0;
-    while (size < text.size()) {
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): size < text.size()
-        const ssize_t n = read(fd, text.data() + size, text.size() - size);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        size += static_cast<std::size_t>(n);
-    }
+    const std::size_t size = read_up_to(fd, text.data(), text.size());
     close(fd);
     const std::string_view all(text.data(), size);
     std::uint64_t parent = 0;

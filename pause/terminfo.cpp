@@ -1,7 +1,6 @@
 #include "terminfo.hpp"
 
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +10,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "reads.hpp"
 
 namespace {
 
@@ -348,18 +349,7 @@ std::size_t read_entry()
     std::size_t size = 0;
     if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_size > 0 &&
         static_cast<std::size_t>(opened.st_size) <= entry_read.size()) {
-        const auto whole = static_cast<std::size_t>(opened.st_size);
-        while (size < whole) {
-            // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): within the buffer
-            const ssize_t n = read(fd, entry_read.data() + size, whole - size);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                break;
-            }
-            size += static_cast<std::size_t>(n);
-        }
+        size = read_up_to(fd, entry_read.data(), static_cast<std::size_t>(opened.st_size));
     }
     close(fd);
     return size;

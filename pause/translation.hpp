@@ -1,6 +1,8 @@
 // PAUSE's messages in the user's language, through gettext: the locale's
 // LC_MESSAGES and the LANGUAGE list choose, as for every GNU program. Where
 // no catalog is found, or PAUSE is built without gettext, they stay English.
+// Read through gettext (translation_libc.cpp), or by PAUSE itself where it
+// reads the locale itself (translation_files.cpp), as locale.hpp says.
 
 #pragma once
 

@@ -1,112 +1,31 @@
+// The messages read by PAUSE itself from the catalogs, as gettext reads
+// them, without its loading of the locale: where glibc is linked
+// statically, the locale is PAUSE's own reading (locale_files.cpp).
+
 #include "translation.hpp"
 
 #include <algorithm>
 #include <array>
-#include <clocale>
 #include <cstddef>
-#include <cstring>
-#include <string_view>
-
-#include <langinfo.h>
-#include <unistd.h>
-
-#include "locale.hpp"
-
-#if FISIKA_NLS || FISIKA_LOAD_NO_CONVERTERS
-#include <libintl.h>
-#endif
-
-#if FISIKA_READS_LOCALES
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include <fcntl.h>
+#include <libintl.h>
 #include <sys/stat.h>
-#endif
+#include <unistd.h>
 
-#if defined(__APPLE__)
-#include <cstdint>
-#include <mach-o/dyld.h>
-#endif
+#include "catalogs.hpp"
+#include "libc_files.hpp"
+#include "locale.hpp"
+#include "paths.hpp"
+#include "reads.hpp"
 
 namespace {
 
-#if FISIKA_NLS
-constexpr const char* domain = "fisika";
-#endif
-
-#if FISIKA_NLS || FISIKA_READS_LOCALES
-constexpr std::size_t longest_path = 4096; // PATH_MAX
-using Path = std::array<char, longest_path>;
-#endif
-
-#if FISIKA_NLS
-
-// The folder of the running executable, symbolic links resolved, into path;
-// false where the system does not tell, or it does not fit.
-bool executable_dir(Path& path)
-{
-    // cppcheck-suppress unreadVariable ; set by each system's branch
-    std::size_t size = 0;
-#if defined(__linux__)
-    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-    if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) {
-        return false;
-    }
-    size = static_cast<std::size_t>(n);
-#elif defined(__APPLE__)
-    auto capacity = static_cast<std::uint32_t>(path.size());
-    if (_NSGetExecutablePath(path.data(), &capacity) != 0) {
-        return false;
-    }
-    size = std::string_view(path.data()).size();
-#else
-    return false;
-#endif
-    const std::size_t slash = std::string_view(path.data(), size).rfind('/');
-    if (slash == std::string_view::npos) {
-        return false;
-    }
-    path[slash] = '\0';
-    return true;
-}
-
-// folder, '/' and relative, as one path in path; false where it does not fit.
-bool joined(Path& path, std::string_view relative)
-{
-    const std::size_t size = std::string_view(path.data()).size();
-    if (size + 1 + relative.size() >= path.size()) {
-        return false;
-    }
-    path[size] = '/';
-    std::memcpy(&path[size + 1], relative.data(), relative.size());
-    path[size + 1 + relative.size()] = '\0';
-    return true;
-}
-#endif
-
-#if FISIKA_LOAD_NO_CONVERTERS
-// The catalogs, ours and the C library's, are asked for in UTF-8, as they
-// are written (see pause/CMakeLists.txt). Their text goes to the terminal
-// as it is where the locale's character set is UTF-8 too, or where the text
-// is ASCII, which every locale's character set holds.
-constexpr const char* catalogs_charset = "UTF-8";
-constexpr unsigned char ascii_last = 0x7F;
-
-bool shown_as_is(const char* text)
-{
-    if (locale_codeset() == catalogs_charset) {
-        return true;
-    }
-    const std::string_view bytes = text;
-    return std::all_of(bytes.begin(), bytes.end(),
-                       [](char byte) { return static_cast<unsigned char>(byte) <= ascii_last; });
-}
-#endif
-
-#if FISIKA_READS_LOCALES
 // The catalogs read as gettext reads them, without its loading of the
 // locale: a catalog's header, then a look through its sorted messages, a
 // few bytes at a time, where gettext would map the whole file.
@@ -134,7 +53,7 @@ struct Kept {
 
 Kept& kept()
 {
-    static Kept translations;
+    static Kept translations{};
     return translations;
 }
 
@@ -160,9 +79,8 @@ public:
         if (!swapped_ && header[0] != catalog_magic) {
             return;
         }
-        for (std::uint32_t& word : header) {
-            word = in_order(word);
-        }
+        std::transform(header.begin(), header.end(), header.begin(),
+                       [this](std::uint32_t word) { return in_order(word); });
         if ((header[1] >> revision_shift) > longest_major_revision) {
             return;
         }
@@ -221,24 +139,9 @@ private:
         return swapped_ ? __builtin_bswap32(word) : word;
     }
 
-    // A catalog's offsets are 32 bits; one beyond off_t fails to be read.
     bool read_at(std::uint32_t offset, void* into, std::size_t size) const
     {
-        auto place = static_cast<off_t>(offset);
-        auto* bytes = static_cast<char*>(into);
-        while (size > 0) {
-            const ssize_t n = pread(fd_, bytes, size, place);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                return false;
-            }
-            bytes += n; // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic): within into
-            size -= static_cast<std::size_t>(n);
-            place += n;
-        }
-        return true;
+        return ::read_at(fd_, offset, into, size);
     }
 
     // The string of a table at index.
@@ -307,7 +210,7 @@ const char* translated(const char* folder, std::string_view catalog_domain,
         }
         NameVariants variants(one);
         for (std::string_view name = variants.next(); !name.empty(); name = variants.next()) {
-            static Path path; // static storage, as below
+            static Path path; // static storage: a path's pages touched only as far as it goes
             if (!joined_into(path, {folder, "/", name, "/LC_MESSAGES/", catalog_domain, ".mo"})) {
                 continue;
             }
@@ -319,60 +222,34 @@ const char* translated(const char* folder, std::string_view catalog_domain,
     }
     return nullptr;
 }
-#endif
 
 } // namespace
 
 void use_translations()
 {
+#if FISIKA_NLS
     // In the C locale gettext translates nothing, LANGUAGE or not: nothing
-    // to find, and nothing of gettext's to load or allocate.
+    // to find.
     const std::string_view messages = messages_locale();
     if (messages == "C" || messages == "POSIX") {
         return;
     }
-#if FISIKA_READS_LOCALES && FISIKA_NLS
     // Beside the executable, or where the C library's own catalogs are.
     Path& folder = catalogs_folder();
-    if (!executable_dir(folder) || !joined(folder, LOCALE_DIR_FROM_BIN)) {
-        const char* system_folder = bindtextdomain(domain, nullptr);
+    if (!beside_executable(folder, LOCALE_DIR_FROM_BIN)) {
+        const char* system_folder = bindtextdomain(own_domain, nullptr);
         if (system_folder == nullptr || !joined_into(folder, {system_folder})) {
             folder[0] = '\0';
         }
     }
-#elif !FISIKA_READS_LOCALES
-#if FISIKA_LOAD_NO_CONVERTERS
-    bind_textdomain_codeset("libc", catalogs_charset); // strerror()'s
-#endif
-#if FISIKA_NLS
-    // Beside the executable: in the build tree, under any install prefix and
-    // in an unpacked archive alike. Where that is unknown, the C library
-    // looks where its own catalogs are.
-    static Path catalogs; // static storage: a path's pages touched only as far as it goes
-    if (executable_dir(catalogs) && joined(catalogs, LOCALE_DIR_FROM_BIN)) {
-        bindtextdomain(domain, catalogs.data());
-    }
-#if FISIKA_LOAD_NO_CONVERTERS
-    bind_textdomain_codeset(domain, catalogs_charset);
-#endif
-    textdomain(domain);
-#endif
 #endif
 }
 
 const char* tr(const char* message)
 {
-#if FISIKA_READS_LOCALES && FISIKA_NLS
-    const char* translation = translated(catalogs_folder().data(), domain, message);
+#if FISIKA_NLS
+    const char* translation = translated(catalogs_folder().data(), own_domain, message);
     return translation != nullptr && shown_as_is(translation) ? translation : message;
-#elif FISIKA_NLS
-    const char* translation = gettext(message);
-#if FISIKA_LOAD_NO_CONVERTERS
-    if (!shown_as_is(translation)) {
-        return message;
-    }
-#endif
-    return translation;
 #else
     return message;
 #endif
@@ -381,21 +258,11 @@ const char* tr(const char* message)
 const char* error_text(int error)
 {
     const char* text = std::strerror(error);
-#if FISIKA_READS_LOCALES
     // The C library's own locale stays C: its text is the English one that
     // its catalogs translate.
     const char* translation = translated(bindtextdomain("libc", nullptr), "libc", text);
     if (translation != nullptr && shown_as_is(translation)) {
         text = translation;
     }
-#elif FISIKA_LOAD_NO_CONVERTERS
-    if (!shown_as_is(text)) {
-        // The C locale's, in English.
-        static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
-        if (c_locale != locale_t{}) {
-            text = strerror_l(error, c_locale);
-        }
-    }
-#endif
     return text;
 }

@@ -1,139 +1,26 @@
+// The user's locale read by PAUSE itself from the C library's own files,
+// by the same names: where glibc is linked statically, its setlocale()
+// would map the whole locale archive and take in every part of the locale.
+
 #include "locale.hpp"
 
-#include <clocale>
-#include <cstdlib>
-
-#include <langinfo.h>
-
-#if FISIKA_READS_LOCALES
 #include <algorithm>
-#include <cerrno>
+#include <array>
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <limits>
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
-#if FISIKA_READS_LOCALES
-
-namespace {
-
-// The parts of a locale name, as bits of the names made of them.
-constexpr unsigned normalized_part = 1;
-constexpr unsigned codeset_part = 2;
-constexpr unsigned territory_part = 4;
-constexpr unsigned modifier_part = 8;
-
-constexpr std::size_t longest_name = 255; // the C library's own limit
-
-// text from from up to end, as far as it goes.
-std::string_view between(std::string_view text, std::size_t from, std::size_t end)
-{
-    end = std::min(end, text.size());
-    text.remove_suffix(text.size() - end);
-    text.remove_prefix(std::min(from, end));
-    return text;
-}
-
-// A codeset as the C library files it: its letters in lower case and its
-// digits, "iso" before digits alone (ISO-8859-1 as iso88591, UTF-8 as
-// utf8). Empty where it does not fit.
-std::string_view normalized(std::string_view codeset, CodesetName& into)
-{
-    // ASCII's, as the C library's own C locale has them: isalnum() and
-    // tolower() would be two more of its symbols for the loader to find.
-    const auto digit = [](char byte) { return byte >= '0' && byte <= '9'; };
-    const auto upper = [](char byte) { return byte >= 'A' && byte <= 'Z'; };
-    const auto alphanumeric = [&](char byte) {
-        return digit(byte) || upper(byte) || (byte >= 'a' && byte <= 'z');
-    };
-    const auto kept =
-        static_cast<std::size_t>(std::count_if(codeset.begin(), codeset.end(), alphanumeric));
-    const bool digits_alone =
-        static_cast<std::size_t>(std::count_if(codeset.begin(), codeset.end(), digit)) == kept;
-    const std::string_view prefix = digits_alone ? "iso" : "";
-    if (!joined_into(into, {prefix}) || kept >= into.size() - prefix.size()) {
-        return {};
-    }
-    std::size_t size = prefix.size();
-    for (const char byte : codeset) {
-        if (alphanumeric(byte)) {
-            // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-constant-array-index): fits, as above
-            into[size++] = upper(byte) ? static_cast<char>(byte - 'A' + 'a') : byte;
-        }
-    }
-    return {into.data(), size};
-}
-
-} // namespace
-
-NameVariants::NameVariants(std::string_view name)
-{
-    if (name.size() > longest_name) {
-        next_ = -1;
-        return;
-    }
-    const std::size_t language_end = std::min(name.find_first_of("_.@"), name.size());
-    language_ = between(name, 0, language_end);
-    std::string_view rest = between(name, language_end, name.size());
-    if (language_.empty()) {
-        // No language: the name as it is, alone.
-        language_ = name;
-        return;
-    }
-    if (!rest.empty() && rest.front() == '_') {
-        const std::size_t end = std::min(rest.find_first_of(".@"), rest.size());
-        territory_ = between(rest, 1, end);
-        rest.remove_prefix(end);
-        parts_ |= territory_part;
-    }
-    if (!rest.empty() && rest.front() == '.') {
-        const std::size_t end = std::min(rest.find('@'), rest.size());
-        codeset_ = between(rest, 1, end);
-        rest.remove_prefix(end);
-        if (!codeset_.empty()) {
-            parts_ |= codeset_part;
-            normalized_codeset_ = normalized(codeset_, normalized_);
-            if (!normalized_codeset_.empty() && normalized_codeset_ != codeset_) {
-                parts_ |= normalized_part;
-            }
-        }
-    }
-    if (rest.size() > 1) { // '@' and the modifier
-        modifier_ = between(rest, 1, rest.size());
-        parts_ |= modifier_part;
-    }
-    next_ = static_cast<int>(parts_);
-}
-
-std::string_view NameVariants::next()
-{
-    // Every choice of the name's parts, from all of them down to none, but
-    // never the codeset twice.
-    for (; next_ >= 0; --next_) {
-        const auto parts = static_cast<unsigned>(next_);
-        if ((parts & ~parts_) != 0 ||
-            ((parts & codeset_part) != 0 && (parts & normalized_part) != 0)) {
-            continue;
-        }
-        --next_;
-        const auto with = [parts](unsigned part, std::string_view text) {
-            return (parts & part) != 0 ? text : std::string_view();
-        };
-        // They fit: the name has at most 255 bytes, and the normalized
-        // codeset fewer than 64.
-        joined_into(name_, {language_, with(territory_part, "_"), with(territory_part, territory_),
-                            with(codeset_part, "."), with(codeset_part, codeset_),
-                            with(normalized_part, "."), with(normalized_part, normalized_codeset_),
-                            with(modifier_part, "@"), with(modifier_part, modifier_)});
-        return name_.data();
-    }
-    return {};
-}
+#include "libc_files.hpp"
+#include "paths.hpp"
+#include "reads.hpp"
 
 namespace {
 
@@ -171,9 +58,6 @@ Chosen& chosen()
     return found;
 }
 
-constexpr std::size_t longest_path = 4096; // PATH_MAX
-using Path = std::array<char, longest_path>;
-
 // Static storage: a path's pages touched only as far as it goes.
 Path& path()
 {
@@ -186,27 +70,6 @@ struct Taken {
     CodesetName codeset{};               // LC_CTYPE's
     std::uint32_t longest_character = 1; // LC_CTYPE's
 };
-
-// The archive's offsets are 32 bits; one beyond off_t fails to be read.
-// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): pread()'s order
-bool read_at(int fd, std::uint32_t offset, void* into, std::size_t size)
-{
-    auto place = static_cast<off_t>(offset);
-    auto* bytes = static_cast<char*>(into);
-    while (size > 0) {
-        const ssize_t n = pread(fd, bytes, size, place);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        bytes += n; // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic): within into
-        size -= static_cast<std::size_t>(n);
-        place += n;
-    }
-    return true;
-}
 
 bool word_at(int fd, std::uint32_t offset, std::uint32_t& word)
 {
@@ -267,7 +130,7 @@ bool take(const CategoryData& data, int category, Taken& taken)
 }
 
 // The name as the archive files it: its codeset normalized.
-std::string_view archive_name(std::string_view name, std::array<char, name_capacity>& into)
+std::string_view archive_name(std::string_view name, LocaleName& into)
 {
     const std::size_t dot = name.find('.');
     if (dot == std::string_view::npos || dot + 1 == name.size() || name[dot + 1] == '@') {
@@ -307,7 +170,7 @@ bool from_archive(std::string_view asked, int category, Taken& taken)
     if (fd < 0) {
         return false;
     }
-    std::array<char, name_capacity> filed{};
+    LocaleName filed{};
     const std::string_view name = archive_name(asked, filed);
     std::array<std::uint32_t, archive_header_words> header{};
     bool found = false;
@@ -318,7 +181,7 @@ bool from_archive(std::string_view asked, int category, Taken& taken)
         const std::uint32_t hash = archive_hash(name);
         std::uint32_t index = hash % entries;
         const std::uint32_t step = 1 + hash % (entries - 2);
-        std::array<char, name_capacity> filed_name{};
+        LocaleName filed_name{};
         for (std::uint32_t probe = 0; probe < entries; ++probe) {
             std::array<std::uint32_t, 3> entry{}; // hash, name, record
             if (!read_at(fd, table + index * name_entry_size, entry.data(), sizeof entry) ||
@@ -450,14 +313,6 @@ const char* asked_for(const char* category_name)
 
 } // namespace
 
-std::string_view first_taken(std::string_view& list, char separator)
-{
-    const std::size_t end = std::min(list.find(separator), list.size());
-    const std::string_view first = between(list, 0, end);
-    list.remove_prefix(std::min(end + 1, list.size()));
-    return first;
-}
-
 void use_user_locale()
 {
     Taken taken;
@@ -488,28 +343,3 @@ const char* messages_locale()
 {
     return chosen().messages;
 }
-
-#else
-
-void use_user_locale()
-{
-    std::setlocale(LC_CTYPE, "");
-    std::setlocale(LC_MESSAGES, "");
-}
-
-std::string_view locale_codeset()
-{
-    return nl_langinfo(CODESET);
-}
-
-bool locale_single_byte()
-{
-    return MB_CUR_MAX == 1;
-}
-
-const char* messages_locale()
-{
-    return std::setlocale(LC_MESSAGES, nullptr);
-}
-
-#endif
