@@ -3,11 +3,12 @@
 // prompt is there, and times two spans apart: from the start to the prompt,
 // and from the key to the end of the process. Contenders: PAUSE linked
 // statically (as the .tar.gz has it) and dynamically (as the .deb has it), a
-// minimal C pause (c_pause.c) and the stand-in users write themselves,
-// bash's `read -rsn1`. Their times are reported as the medians of each
-// round's ratios to the C pause's, with each contender's peak memory and,
-// where valgrind is there and asked for, its instruction count, which is
-// the same on every run where times are noisy.
+// minimal C pause (c_pause.c) linked each way, the least either link could
+// start, and the stand-in users write themselves, bash's `read -rsn1`.
+// Their times are reported as the medians of each round's ratios to the
+// static C pause's, with each contender's peak memory and, where valgrind
+// is there and asked for, its instruction count, which is the same on
+// every run where times are noisy.
 //
 //   fisika_terminal_bench [--rounds N] [--cpus A,B] [--instructions]
 //
@@ -72,10 +73,13 @@ struct Case {
     std::string key;
 };
 
+// The C pauses write their own prompt, in English; bash is given PAUSE's.
+enum class Kind { c_pause, pause, bash };
+
 struct Contender {
     const char* name;
     std::string program;
-    bool is_bash = false;
+    Kind kind;
 };
 
 // One run's figures.
@@ -112,7 +116,7 @@ long peak_memory_kib(pid_t pid)
 // in that locale, as an argument of its own.
 std::vector<std::string> command_of(const Contender& contender, const std::string& prompt)
 {
-    if (contender.is_bash) {
+    if (contender.kind == Kind::bash) {
         return {contender.program, "-c", "read -rsn1 -p \"$1\"; echo", "bash", prompt};
     }
     return {contender.program};
@@ -331,14 +335,17 @@ struct Options {
 std::vector<Figures> time_case(const Case& kase, const std::vector<Contender>& contenders,
                                const FreshCopies& copies, const Options& options)
 {
-    // The C pause shows its own prompt, in English; the others the one
+    // The C pauses show their own prompt, in English; the others the one
     // PAUSE shows in the case's locale.
-    const std::string prompt = prompt_in(contenders[1].program, kase.locale);
+    const auto pause =
+        std::find_if(contenders.begin(), contenders.end(),
+                     [](const Contender& contender) { return contender.kind == Kind::pause; });
+    const std::string prompt = prompt_in(pause->program, kase.locale);
     if (std::string_view(kase.locale) != "C" && prompt == english_prompt) {
         std::cout << "(PAUSE found no catalog for " << kase.locale << ")\n";
     }
     const auto prompt_of = [&](const Contender& contender) {
-        return &contender == &contenders.front() ? english_prompt : prompt;
+        return contender.kind == Kind::c_pause ? english_prompt : prompt;
     };
     std::vector<Figures> figures(contenders.size());
     // Every copy read once, the same way, before the timing.
@@ -398,10 +405,11 @@ int main(int argc, char* argv[])
         copies.copy_tree(CATALOGS, "bin/" + catalogs);
     }
     std::vector<Contender> contenders = {
-        {"C pause", C_PAUSE},
-        {"PAUSE, static", STATIC_PAUSE},
-        {"PAUSE, dynamic", DYNAMIC_PAUSE},
-        {"bash read -rsn1", BASH, true},
+        {"C pause", C_PAUSE, Kind::c_pause},
+        {"PAUSE, static", STATIC_PAUSE, Kind::pause},
+        {"C pause, dynamic", DYNAMIC_C_PAUSE, Kind::c_pause},
+        {"PAUSE, dynamic", DYNAMIC_PAUSE, Kind::pause},
+        {"bash read -rsn1", BASH, Kind::bash},
     };
     for (Contender& contender : contenders) {
         const std::string copy = "bin/" + fs::path(contender.program).filename().string();
