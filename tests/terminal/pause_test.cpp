@@ -1627,6 +1627,10 @@ TEST(InLanguage, LocaleFoldersOfLocpath)
     if (TRANSLATED == 0) {
         GTEST_SKIP() << "PAUSE is built without gettext";
     }
+    const char* emulator = std::getenv("FISIKA_TEST_EMULATOR");
+    if (emulator != nullptr && std::strstr(emulator, "LOCPATH=") != nullptr) {
+        GTEST_SKIP() << "the emulator sets LOCPATH itself, over the case's";
+    }
     namespace fs = std::filesystem;
     const fs::path c_utf8 = "/usr/lib/locale/C.utf8";
     if (!fs::is_directory(c_utf8)) {
