@@ -185,6 +185,14 @@ private:
     std::uint32_t translations_ = 0;
 };
 
+// Whether gettext translates nothing in locale, LANGUAGE or not: C and
+// POSIX, and C with a character set (C.UTF-8) from glibc 2.39 on.
+bool untranslated(std::string_view locale)
+{
+    constexpr bool c_with_charset = __GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 39);
+    return locale == "C" || locale == "POSIX" || (c_with_charset && locale.rfind("C.", 0) == 0);
+}
+
 // The translation of message in catalog_domain's catalogs under folder, in the
 // first of the user's languages that has it, as gettext looks for it: the
 // LANGUAGE list where the messages' locale is not C, or that locale, each
@@ -194,7 +202,7 @@ const char* translated(const char* folder, std::string_view catalog_domain,
                        std::string_view message)
 {
     const std::string_view locale = messages_locale();
-    if (folder == nullptr || *folder == '\0' || locale == "C" || locale == "POSIX") {
+    if (folder == nullptr || *folder == '\0' || untranslated(locale)) {
         return nullptr;
     }
     const char* language = std::getenv("LANGUAGE");
@@ -228,10 +236,8 @@ const char* translated(const char* folder, std::string_view catalog_domain,
 void use_translations()
 {
 #if FISIKA_NLS
-    // In the C locale gettext translates nothing, LANGUAGE or not: nothing
-    // to find.
-    const std::string_view messages = messages_locale();
-    if (messages == "C" || messages == "POSIX") {
+    // Nothing to find.
+    if (untranslated(messages_locale())) {
         return;
     }
     // Beside the executable, or where the C library's own catalogs are.
