@@ -1458,7 +1458,7 @@ class InLanguage : public testing::TestWithParam<Language> {};
 #if TRANSLATED
 // Whether the C library's own gettext, in that locale with LANGUAGE=id, finds
 // the build's Indonesian prompt. GNU gettext ignores LANGUAGE in the C
-// locale; glibc 2.39 on counts C.UTF-8 as that locale, glibc 2.36 does not.
+// locale; from glibc 2.39 on, glibc counts C.UTF-8 as that locale, glibc 2.36 does not.
 bool gettext_speaks_indonesian_in(const char* locale)
 {
     const pid_t pid = fork();
